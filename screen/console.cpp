@@ -1,0 +1,180 @@
+#include "screen/console.h"
+
+#include <cstring>
+
+#include "screen/backend.h"
+
+Console console;
+
+namespace {
+
+std::uint8_t* cell(int row, int column) {
+    return &console.screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
+}
+
+void check_range(int value, int low, int high, const char* where) {
+    if (value < low || value > high) raise_error(error_illegal_call, where);
+}
+
+void fill_rows(int first, int last, std::uint8_t attribute) {
+    for (int r = first; r <= last; ++r)
+        for (int c = 1; c <= screen_columns; ++c) {
+            cell(r, c)[0] = ' ';
+            cell(r, c)[1] = attribute;
+        }
+}
+
+// Column 1 of the next row; on rows 24 and 25 the text view scrolls instead
+// and the cursor lands on row 24. Row 25 never moves.
+void line_break() {
+    ConsoleState& s = console.state;
+    s.column = 1;
+    if (s.row < text_view_rows) {
+        ++s.row;
+        return;
+    }
+    std::memmove(cell(1, 1), cell(2, 1), (text_view_rows - 1) * screen_columns * 2);
+    fill_rows(text_view_rows, text_view_rows, s.attribute);
+    s.row = text_view_rows;
+}
+
+void put_glyph(std::uint8_t code, bool keep_attribute) {
+    ConsoleState& s = console.state;
+    if (s.column > screen_columns) line_break();
+    std::uint8_t* c = cell(s.row, s.column);
+    c[0] = code;
+    if (!keep_attribute) c[1] = s.attribute;
+    ++s.column;
+}
+
+void write_text(std::string_view text, bool keep_attribute) {
+    ConsoleState& s = console.state;
+    for (unsigned char code : text) {
+        switch (code) {
+        case 7: beep(); break;
+        case 9:
+            // Blanks up to the next column 8k + 1; at least one.
+            do put_glyph(' ', keep_attribute);
+            while ((s.column - 1) % 8 != 0 && s.column <= screen_columns);
+            break;
+        case 10:
+        case 13: line_break(); break;
+        case 11: s.row = 1, s.column = 1; break;
+        case 12: clear_screen(); break;
+        case 28:
+            if (s.column < screen_columns) ++s.column;
+            break;
+        case 29:
+            if (s.column > screen_columns) s.column = screen_columns;
+            if (s.column > 1) --s.column;
+            break;
+        case 30:
+            if (s.row > 1) --s.row;
+            break;
+        case 31:
+            if (s.row < text_view_rows) ++s.row;
+            break;
+        default: put_glyph(code, keep_attribute);
+        }
+    }
+}
+
+// A text that does not fit in what is left of the row starts on the next
+// one, unless the cursor already stands in column 1.
+void fit_test(std::string_view text) {
+    int left = screen_columns - console.state.column + 1; // 0 in the pending wrap
+    if (static_cast<int>(text.size()) > left && console.state.column != 1) line_break();
+}
+
+} // namespace
+
+void reset_console() {
+    std::memset(&console, 0, sizeof console);
+    console.screen.columns = screen_columns;
+    fill_rows(1, screen_rows, 7);
+    console.state = ConsoleState{
+        .row = 1,
+        .column = 1,
+        .foreground = 7,
+        .background = 0,
+        .attribute = 7,
+        .cursor_visible = false,
+        .cursor_start = 6,
+        .cursor_stop = 7,
+    };
+}
+
+std::uint8_t cell_char(int row, int column) { return cell(row, column)[0]; }
+std::uint8_t cell_attribute(int row, int column) { return cell(row, column)[1]; }
+
+void set_color(int foreground, int background) {
+    check_range(foreground, 0, 31, "set_color");
+    check_range(background, 0, 15, "set_color");
+    ConsoleState& s = console.state;
+    s.foreground = foreground;
+    s.background = background;
+    s.attribute = static_cast<std::uint8_t>((background & 7) * 16 + (foreground & 15) +
+                                            (foreground >= 16 ? 128 : 0));
+}
+
+void clear_screen() {
+    fill_rows(1, screen_rows, console.state.attribute);
+    console.state.row = 1;
+    console.state.column = 1;
+}
+
+void move_cursor(int row, int column) {
+    check_range(row, 1, screen_rows, "move_cursor");
+    check_range(column, 1, screen_columns, "move_cursor");
+    console.state.row = row;
+    console.state.column = column;
+}
+
+void set_cursor_shape(std::optional<int> visible, std::optional<int> start, std::optional<int> stop) {
+    if (visible) check_range(*visible, 0, 1, "set_cursor_shape");
+    if (start) check_range(*start, 0, 31, "set_cursor_shape");
+    if (stop) check_range(*stop, 0, 31, "set_cursor_shape");
+    if (stop && !start) raise_error(error_illegal_call, "set_cursor_shape");
+    ConsoleState& s = console.state;
+    if (visible) s.cursor_visible = *visible == 1;
+    if (start) {
+        s.cursor_start = *start;
+        s.cursor_stop = stop ? *stop : *start;
+    }
+}
+
+void put_text(std::string_view text) {
+    fit_test(text);
+    write_text(text, false);
+}
+
+void put_line(std::string_view text) {
+    put_text(text);
+    line_break();
+}
+
+void put_text_plain(std::string_view text) { write_text(text, true); }
+
+int cursor_column() { return console.state.column > screen_columns ? 1 : console.state.column; }
+
+void beep() { backend->beep(); }
+
+std::string poll_key_raw() { return backend->poll_key(); }
+
+std::string poll_key() {
+    std::string key = backend->poll_key();
+    if (key.size() == 1 && key[0] == key_break) break_ending();
+    return key;
+}
+
+char wait_key() {
+    for (;;) {
+        std::string key = poll_key();
+        if (!key.empty()) return key[0];
+        wait_for_input();
+    }
+}
+
+void wait_for_input() { backend->wait_for_input(); }
+
+void present() { backend->present(); }

@@ -1,0 +1,71 @@
+#include "screen/memory_backend.h"
+
+#include "screen/backend.h"
+
+MemoryBackend memory_backend;
+
+namespace {
+
+void memory_present() {
+    ++memory_backend.presents;
+    if (memory_backend.record_frames) memory_backend.frames.push_back(console);
+}
+
+std::string memory_poll_key() {
+    if (memory_backend.keys.empty()) return "";
+    std::string key = memory_backend.keys.front();
+    memory_backend.keys.pop_front();
+    return key;
+}
+
+void memory_wait_for_input() {
+    memory_present();
+    // Nothing will ever arrive: leave the loop that waits, or it never ends.
+    if (memory_backend.keys.empty()) throw ScriptEnded{};
+}
+
+void memory_beep() { ++memory_backend.bells; }
+
+std::int64_t memory_now_us() { return memory_backend.clock_us; }
+
+void memory_sleep_until_us(std::int64_t deadline) {
+    std::int64_t delay = deadline - memory_backend.clock_us;
+    if (delay < 0) delay = 0;
+    memory_backend.delays.push_back(delay);
+    memory_backend.clock_us += delay;
+}
+
+[[noreturn]] void memory_exit_program(int status) {
+    memory_present();
+    throw ProgramExit{status};
+}
+
+const Backend memory = {
+    .present = memory_present,
+    .poll_key = memory_poll_key,
+    .wait_for_input = memory_wait_for_input,
+    .beep = memory_beep,
+    .now_us = memory_now_us,
+    .sleep_until_us = memory_sleep_until_us,
+    .exit_program = memory_exit_program,
+};
+
+} // namespace
+
+const Backend* backend = &memory;
+
+void use_memory_backend() {
+    reset_console();
+    memory_backend = MemoryBackend{};
+    memory_backend.record_frames = true;
+    memory_backend.clock_us = 1'000'000;
+    backend = &memory;
+}
+
+void feed_keys(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) memory_backend.keys.push_back(k);
+}
+
+void feed_text(std::string_view text) {
+    for (char c : text) memory_backend.keys.push_back(std::string(1, c));
+}

@@ -1,0 +1,40 @@
+// The in-memory backend: keys come from a script, frames and bells are
+// recorded, delays are recorded instead of slept.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+
+struct MemoryBackend {
+    // Whole keys, NUL plus scan code for extended ones. An empty entry is a
+    // moment with no key waiting: poll_key returns "" once for it.
+    std::deque<std::string> keys;
+    bool record_frames;
+    std::vector<Console> frames; // one per present()
+    int presents;
+    int bells;
+    std::int64_t clock_us;            // the virtual clock
+    std::vector<std::int64_t> delays; // each sleep, in microseconds
+};
+
+extern MemoryBackend memory_backend;
+
+// Thrown when the program waits for a key and the script has none left.
+struct ScriptEnded {};
+
+// Thrown instead of leaving the process.
+struct ProgramExit {
+    int status;
+};
+
+// Resets the console and the in-memory backend and puts the latter in force.
+void use_memory_backend();
+
+// Appends keys to the script.
+void feed_keys(const std::vector<std::string>& keys);
+// Appends each character of `text` as a key.
+void feed_text(std::string_view text);

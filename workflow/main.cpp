@@ -1,0 +1,3 @@
+#include "screen/console.h"
+
+int main() { return 0; }
