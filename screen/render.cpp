@@ -1,0 +1,152 @@
+#include "screen/render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/cp437.h"
+
+namespace {
+
+// ANSI colour number of each PC colour 0 to 7.
+constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+const char* const cursor_hide = "\x1b[?25l";
+const char* const cursor_show = "\x1b[?25h";
+
+const std::uint8_t* cell_at(const Console& c, int row, int column) {
+    return &c.screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
+}
+
+bool cell_changed(const Console& model, const Console& shown, int row, int column) {
+    return std::memcmp(cell_at(model, row, column), cell_at(shown, row, column), 2) != 0;
+}
+
+std::string cup(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// The renderer's running state while it emits one frame.
+struct Emitter {
+    const Console& model;
+    const TerminalCaps& caps;
+    TerminalView& view;
+    std::string& out;
+
+    int sgr_cost(int attribute) const {
+        return attribute == view.pen
+                   ? 0
+                   : static_cast<int>(
+                         sgr_sequence(static_cast<std::uint8_t>(attribute), caps).size());
+    }
+
+    void move_to(int row, int column) {
+        if (view.row == row && view.column == column) return;
+        out += cup(row, column);
+        view.row = row;
+        view.column = column;
+    }
+
+    // Writes the model's cell where the terminal cursor stands; with
+    // autowrap off the cursor stays on column 80 after writing there.
+    void put_cell(int column) {
+        const std::uint8_t* cell = cell_at(model, view.row, column);
+        if (cell[1] != view.pen) {
+            out += sgr_sequence(cell[1], caps);
+            view.pen = cell[1];
+        }
+        out += cp437_utf8[cell[0]];
+        if (view.column < screen_columns) ++view.column;
+    }
+
+    // Whether rewriting the unchanged cells from the cursor up to `column`
+    // costs fewer bytes than a CUP there. Both ways end with the pen at the
+    // attribute of the cell at `column`.
+    bool gap_is_cheaper(int column) const {
+        if (view.row == 0 || view.column >= column) return false;
+        int target = cell_at(model, view.row, column)[1];
+        int jump = static_cast<int>(cup(view.row, column).size()) + sgr_cost(target);
+        int pen = view.pen;
+        int cost = 0;
+        for (int c = view.column; c < column && cost < jump; ++c) {
+            const std::uint8_t* cell = cell_at(model, view.row, c);
+            if (cell[1] != pen) {
+                cost += static_cast<int>(sgr_sequence(cell[1], caps).size());
+                pen = cell[1];
+            }
+            cost += static_cast<int>(std::strlen(cp437_utf8[cell[0]]));
+        }
+        if (target != pen)
+            cost += static_cast<int>(sgr_sequence(static_cast<std::uint8_t>(target), caps).size());
+        return cost < jump;
+    }
+
+    void cells(bool whole) {
+        for (int r = 1; r <= screen_rows; ++r)
+            for (int c = 1; c <= screen_columns; ++c) {
+                if (!whole && !cell_changed(model, view.shown, r, c)) continue;
+                if (view.row == r && view.column != c && gap_is_cheaper(c))
+                    while (view.column < c)
+                        put_cell(view.column);
+                move_to(r, c);
+                put_cell(c);
+            }
+    }
+};
+
+} // namespace
+
+std::string sgr_sequence(std::uint8_t attribute, const TerminalCaps& caps) {
+    int foreground = attribute & 15;
+    int background = (attribute >> 4) & 7;
+    std::string s = "\x1b[0;";
+    int colour = ansi_colour[foreground & 7];
+    if (foreground < 8)
+        s += std::to_string(30 + colour);
+    else if (caps.bright_sgr)
+        s += std::to_string(90 + colour);
+    else
+        s += "1;" + std::to_string(30 + colour);
+    s += ";" + std::to_string(40 + ansi_colour[background]);
+    if (attribute & 0x80) s += ";5";
+    return s + "m";
+}
+
+const std::string& cursor_shape(int start, const TerminalCaps& caps) {
+    if (start >= 6) return caps.cursor_underline;
+    if (start >= 3) return caps.cursor_half;
+    return caps.cursor_block;
+}
+
+void forget_view(TerminalView& view) {
+    view.valid = false;
+    view.pen = -1;
+    view.row = 0;
+    view.column = 0;
+    view.shape.clear();
+}
+
+void render_frame(const Console& model, TerminalView& view, const TerminalCaps& caps,
+                  std::string& out) {
+    bool whole = !view.valid;
+    if (whole) forget_view(view);
+    Emitter e{model, caps, view, out};
+    e.cells(whole);
+
+    const ConsoleState& s = model.state;
+    bool visibility_changed = whole || s.cursor_visible != view.shown.state.cursor_visible;
+    // Hidden before it moves, shown only once it stands in its place and
+    // has its shape, so it is never seen anywhere else.
+    if (visibility_changed && !s.cursor_visible) out += cursor_hide;
+    if (s.cursor_visible) {
+        const std::string& shape = cursor_shape(s.cursor_start, caps);
+        if (shape != view.shape) {
+            out += shape;
+            view.shape = shape;
+        }
+    }
+    e.move_to(std::clamp(s.row, 1, screen_rows), std::clamp(s.column, 1, screen_columns));
+    if (visibility_changed && s.cursor_visible) out += cursor_show;
+
+    view.shown = model;
+    view.valid = true;
+}

@@ -1,0 +1,43 @@
+// The frame renderer: turns the console model into the bytes that bring a
+// terminal from what it shows now to the model. Pure: it only appends to a
+// string; the terminal backend writes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/console.h"
+
+// What the terminal can do, as the backend found out at start.
+struct TerminalCaps {
+    bool bright_sgr;              // foregrounds 8-15 as SGR 90-97; else bold plus 30-37
+    std::string cursor_underline; // cursor start line 6 or more
+    std::string cursor_half;      // start lines 3 to 5
+    std::string cursor_block;     // start lines 0 to 2
+    // An empty string: the terminal keeps its own shape.
+};
+
+// What the terminal shows now, as far as we know: the front buffer.
+struct TerminalView {
+    bool valid;        // false: nothing known; the next frame is sent whole
+    Console shown;     // the model as last sent
+    int pen;           // the attribute the terminal's SGR state now has, -1 unknown
+    int row, column;   // where the terminal's cursor now stands (1-based), 0 unknown
+    std::string shape; // the cursor shape string last sent ("" none yet)
+};
+
+// Appends to `out` what brings the terminal from `view` to `model`, and
+// updates `view`. The terminal must run with autowrap off.
+void render_frame(const Console& model, TerminalView& view, const TerminalCaps& caps,
+                  std::string& out);
+
+// Makes the next frame whole (after a resize, or after a command wrote to
+// the terminal).
+void forget_view(TerminalView& view);
+
+// The SGR sequence that sets a PC attribute: reset, foreground, background,
+// blink.
+std::string sgr_sequence(std::uint8_t attribute, const TerminalCaps& caps);
+
+// The shape string for a cursor whose top scan line is `start`.
+const std::string& cursor_shape(int start, const TerminalCaps& caps);

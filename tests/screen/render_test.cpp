@@ -1,0 +1,499 @@
+#include "screen/render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "screen/cp437.h"
+
+namespace {
+
+const TerminalCaps xterm_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q"};
+const TerminalCaps linux_caps{true, "\x1b[?2c", "\x1b[?4c", "\x1b[?8c"};
+const TerminalCaps plain_caps{false, "", "", ""};
+
+// PC colour of each ANSI colour (the mapping is its own inverse).
+constexpr int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A small terminal with autowrap off: applies CUP, SGR, cursor visibility
+// and shape sequences and UTF-8 glyphs to an 80 x 25 grid. Anything else
+// (a raw control byte, an unknown sequence) is a failure.
+struct Terminal {
+    std::string glyph[screen_rows][screen_columns];
+    int attribute[screen_rows][screen_columns];
+    int row = 0, column = 0;
+    bool visible = true;
+    std::string shape = "terminal's own";
+    int fg = -1, bg = -1;
+    bool bright = false, blink = false;
+
+    Terminal() { scramble(); }
+
+    // What a command run in between might leave behind.
+    void scramble() {
+        for (auto& r : glyph)
+            std::fill(std::begin(r), std::end(r), "?");
+        for (auto& r : attribute)
+            std::fill(std::begin(r), std::end(r), -1);
+        row = column = 0;
+        fg = bg = -1;
+        bright = blink = true;
+        visible = true;
+        shape = "left by a command";
+    }
+
+    int pen() const {
+        if (fg < 0 || bg < 0) return -1;
+        return pc_colour[fg] + (bright ? 8 : 0) + pc_colour[bg] * 16 + (blink ? 128 : 0);
+    }
+
+    void sgr(const std::vector<int>& params) {
+        for (int p : params) {
+            if (p == 0)
+                fg = bg = -1, bright = blink = false;
+            else if (p == 1)
+                bright = true;
+            else if (p == 5)
+                blink = true;
+            else if (p >= 30 && p <= 37)
+                fg = p - 30;
+            else if (p >= 90 && p <= 97)
+                fg = p - 90, bright = true;
+            else if (p >= 40 && p <= 47)
+                bg = p - 40;
+            else
+                ADD_FAILURE() << "SGR " << p;
+        }
+    }
+
+    // Returns the index after the sequence starting at out[i] (an ESC).
+    size_t sequence(const std::string& out, size_t i) {
+        size_t start = i;
+        if (++i >= out.size() || out[i] != '[') {
+            ADD_FAILURE() << "ESC without [ at " << start;
+            return i;
+        }
+        ++i;
+        bool private_mode = i < out.size() && out[i] == '?';
+        if (private_mode) ++i;
+        std::vector<int> params{0};
+        bool space = false;
+        for (; i < out.size(); ++i) {
+            char ch = out[i];
+            if (ch >= '0' && ch <= '9')
+                params.back() = params.back() * 10 + (ch - '0');
+            else if (ch == ';')
+                params.push_back(0);
+            else if (ch == ' ')
+                space = true;
+            else
+                break;
+        }
+        if (i >= out.size()) {
+            ADD_FAILURE() << "sequence cut short at " << start;
+            return i;
+        }
+        std::string text = out.substr(start, i + 1 - start);
+        char final = out[i];
+        if (final == 'H' && !private_mode && params.size() == 2) {
+            row = params[0], column = params[1];
+            EXPECT_TRUE(row >= 1 && row <= screen_rows && column >= 1 && column <= screen_columns)
+                << text;
+        } else if (final == 'm' && !private_mode) {
+            sgr(params);
+        } else if (private_mode && params == std::vector<int>{25} &&
+                   (final == 'h' || final == 'l')) {
+            visible = final == 'h';
+        } else if ((space && final == 'q') || (private_mode && final == 'c')) {
+            shape = text;
+        } else {
+            ADD_FAILURE() << "unknown sequence at " << start;
+        }
+        return i + 1;
+    }
+
+    void apply(const std::string& out) {
+        size_t i = 0;
+        while (i < out.size()) {
+            auto b = static_cast<unsigned char>(out[i]);
+            if (b == 0x1b) {
+                i = sequence(out, i);
+                continue;
+            }
+            if (b < 0x20 || b == 0x7f) {
+                ADD_FAILURE() << "raw control byte " << int(b) << " at " << i;
+                ++i;
+                continue;
+            }
+            size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            if (row == 0 || column == 0) {
+                ADD_FAILURE() << "glyph written with the cursor unknown";
+                return;
+            }
+            glyph[row - 1][column - 1] = out.substr(i, n);
+            attribute[row - 1][column - 1] = pen();
+            if (column < screen_columns) ++column;
+            i += n;
+        }
+    }
+};
+
+void expect_shows(const Terminal& t, const Console& model, const TerminalCaps& caps) {
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_columns; ++c) {
+            const std::uint8_t* cell =
+                &model.screen.bytes[((r - 1) * screen_columns + (c - 1)) * 2];
+            if (t.glyph[r - 1][c - 1] != cp437_utf8[cell[0]] ||
+                t.attribute[r - 1][c - 1] != cell[1]) {
+                ADD_FAILURE() << "row " << r << " col " << c << ": shows \""
+                              << t.glyph[r - 1][c - 1] << "\" in " << t.attribute[r - 1][c - 1]
+                              << ", model has code " << int(cell[0]) << " in " << int(cell[1]);
+                return;
+            }
+        }
+    EXPECT_EQ(t.row, model.state.row);
+    EXPECT_EQ(t.column, std::min(model.state.column, screen_columns));
+    EXPECT_EQ(t.visible, model.state.cursor_visible);
+    const std::string& shape = cursor_shape(model.state.cursor_start, caps);
+    if (model.state.cursor_visible && !shape.empty()) {
+        EXPECT_EQ(t.shape, shape);
+    }
+}
+
+Console fresh_console() {
+    reset_console();
+    return console;
+}
+
+void set_cell(Console& c, int row, int column, int code, int attribute) {
+    std::uint8_t* cell = &c.screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
+    cell[0] = static_cast<std::uint8_t>(code);
+    cell[1] = static_cast<std::uint8_t>(attribute);
+}
+
+void place_cursor(Console& c, int row, int column) {
+    c.state.row = row;
+    c.state.column = column;
+}
+
+std::string render(const Console& model, TerminalView& view, const TerminalCaps& caps) {
+    std::string out;
+    render_frame(model, view, caps, out);
+    return out;
+}
+
+TEST(RenderSgr, ColoursBrightAndBlink) {
+    struct Case {
+        int attribute;
+        bool bright_sgr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Foregrounds 0-7 on black, either way of showing bright.
+        {0x00, true, "\x1b[0;30;40m"},
+        {0x01, true, "\x1b[0;34;40m"},
+        {0x02, true, "\x1b[0;32;40m"},
+        {0x03, true, "\x1b[0;36;40m"},
+        {0x04, false, "\x1b[0;31;40m"},
+        {0x05, false, "\x1b[0;35;40m"},
+        {0x06, false, "\x1b[0;33;40m"},
+        {0x07, false, "\x1b[0;37;40m"},
+        // Foregrounds 8-15 as SGR 90-97.
+        {0x08, true, "\x1b[0;90;40m"},
+        {0x09, true, "\x1b[0;94;40m"},
+        {0x0A, true, "\x1b[0;92;40m"},
+        {0x0B, true, "\x1b[0;96;40m"},
+        {0x0C, true, "\x1b[0;91;40m"},
+        {0x0D, true, "\x1b[0;95;40m"},
+        {0x0E, true, "\x1b[0;93;40m"},
+        {0x0F, true, "\x1b[0;97;40m"},
+        // ... or as bold plus 30-37.
+        {0x08, false, "\x1b[0;1;30;40m"},
+        {0x09, false, "\x1b[0;1;34;40m"},
+        {0x0A, false, "\x1b[0;1;32;40m"},
+        {0x0B, false, "\x1b[0;1;36;40m"},
+        {0x0C, false, "\x1b[0;1;31;40m"},
+        {0x0D, false, "\x1b[0;1;35;40m"},
+        {0x0E, false, "\x1b[0;1;33;40m"},
+        {0x0F, false, "\x1b[0;1;37;40m"},
+        // Backgrounds.
+        {0x10, true, "\x1b[0;30;44m"},
+        {0x20, true, "\x1b[0;30;42m"},
+        {0x30, true, "\x1b[0;30;46m"},
+        {0x40, true, "\x1b[0;30;41m"},
+        {0x50, true, "\x1b[0;30;45m"},
+        {0x60, true, "\x1b[0;30;43m"},
+        {0x70, true, "\x1b[0;30;47m"},
+        // Blink.
+        {0x8E, true, "\x1b[0;93;40;5m"},
+        {0xCF, false, "\x1b[0;1;37;41;5m"},
+        {0x97, true, "\x1b[0;37;44;5m"},
+    };
+    for (const Case& c : cases) {
+        TerminalCaps caps = plain_caps;
+        caps.bright_sgr = c.bright_sgr;
+        EXPECT_EQ(sgr_sequence(static_cast<std::uint8_t>(c.attribute), caps), c.expected)
+            << "attribute " << c.attribute << " bright_sgr " << c.bright_sgr;
+    }
+}
+
+// A terminal that has been sent `before` in full, its cursor where the
+// model's is.
+struct Settled {
+    Console model;
+    TerminalView view{};
+    Terminal terminal;
+    TerminalCaps caps;
+
+    explicit Settled(const TerminalCaps& c, const std::function<void(Console&)>& before = {})
+        : model(fresh_console()), caps(c) {
+        place_cursor(model, 5, 10);
+        model.state.cursor_visible = true;
+        if (before) before(model);
+        terminal.apply(render(model, view, caps));
+    }
+
+    std::string frame() {
+        std::string out = render(model, view, caps);
+        terminal.apply(out);
+        expect_shows(terminal, model, caps);
+        return out;
+    }
+};
+
+TEST(RenderGlyphs, NamedCodes) {
+    struct Case {
+        int code;
+        const char* glyph;
+    };
+    const Case cases[] = {
+        {0, " "},   {24, "↑"},  {25, "↓"},  {26, "→"},  {27, "←"},  {254, "■"},
+        {201, "╔"}, {205, "═"}, {187, "╗"}, {186, "║"}, {200, "╚"}, {188, "╝"},
+        {218, "┌"}, {196, "─"}, {191, "┐"}, {179, "│"}, {192, "└"}, {217, "┘"},
+    };
+    for (const Case& c : cases) {
+        // Typed where the cursor stands, in the pen the terminal has: the
+        // glyph alone.
+        Settled s(xterm_caps);
+        set_cell(s.model, 5, 10, c.code, 7);
+        place_cursor(s.model, 5, 11);
+        EXPECT_EQ(s.frame(), c.glyph) << "code " << c.code;
+    }
+}
+
+TEST(RenderGlyphs, NoCellByteReachesTheTerminalRaw) {
+    Console model = fresh_console();
+    for (int code = 0; code < 256; ++code)
+        set_cell(model, 1 + code / 80, 1 + code % 80, code, 7);
+    TerminalView view{};
+    std::string out = render(model, view, xterm_caps);
+    // Every ESC in the output starts a CSI; the interpreter rejects the rest.
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto b = static_cast<unsigned char>(out[i]);
+        if (b == 0x1b)
+            EXPECT_EQ(out[i + 1], '[') << "at " << i;
+        else
+            EXPECT_FALSE(b < 0x20 || b == 0x7f) << "byte " << int(b) << " at " << i;
+    }
+    Terminal t;
+    t.apply(out);
+    expect_shows(t, model, xterm_caps);
+    EXPECT_EQ(t.glyph[0][27], "←");
+}
+
+TEST(RenderCursor, ShapeByStartLine) {
+    struct Case {
+        const char* terminal;
+        const TerminalCaps* caps;
+        int start;
+        const char* expected; // "" nothing sent
+    };
+    const Case cases[] = {
+        {"xterm", &xterm_caps, 7, "\x1b[3 q"}, {"xterm", &xterm_caps, 6, "\x1b[3 q"},
+        {"xterm", &xterm_caps, 5, "\x1b[1 q"}, {"xterm", &xterm_caps, 0, "\x1b[1 q"},
+        {"linux", &linux_caps, 6, "\x1b[?2c"}, {"linux", &linux_caps, 5, "\x1b[?4c"},
+        {"linux", &linux_caps, 3, "\x1b[?4c"}, {"linux", &linux_caps, 2, "\x1b[?8c"},
+        {"linux", &linux_caps, 0, "\x1b[?8c"}, {"plain", &plain_caps, 6, ""},
+        {"plain", &plain_caps, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.terminal) + " start " + std::to_string(c.start));
+        // A whole frame sends the shape of a visible cursor.
+        Console model = fresh_console();
+        model.state.cursor_visible = true;
+        model.state.cursor_start = c.start;
+        TerminalView view{};
+        Terminal t;
+        t.apply(render(model, view, *c.caps));
+        EXPECT_EQ(t.shape, *c.expected ? c.expected : "left by a command");
+
+        // A change of start line alone sends the new shape, if it differs.
+        Settled s(*c.caps, [&](Console& m) { m.state.cursor_start = c.start >= 6 ? 0 : 7; });
+        s.model.state.cursor_start = c.start;
+        EXPECT_EQ(s.frame(), c.expected);
+    }
+}
+
+TEST(RenderCursor, VisibilityAndShapeTogether) {
+    // A hidden cursor's shape is not sent; it goes with the showing.
+    Settled s(linux_caps, [](Console& m) {
+        m.state.cursor_visible = false;
+        m.state.cursor_start = 0;
+    });
+    EXPECT_EQ(s.terminal.shape, "left by a command");
+    s.model.state.cursor_visible = true;
+    EXPECT_EQ(s.frame(), "\x1b[?8c\x1b[?25h");
+    s.model.state.cursor_visible = false;
+    EXPECT_EQ(s.frame(), "\x1b[?25l");
+    s.model.state.cursor_visible = true;
+    EXPECT_EQ(s.frame(), "\x1b[?25h");
+}
+
+TEST(RenderCells, OnlyChangesAreSent) {
+    struct Case {
+        const char* name;
+        std::function<void(Console&)> before; // also sent in full first
+        std::function<void(Console&)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, [](Console&) {}, ""},
+        {"typing",
+         {},
+         [](Console& m) {
+             set_cell(m, 5, 10, 'x', 7);
+             place_cursor(m, 5, 11);
+         },
+         "x"},
+        {"typing in another colour",
+         {},
+         [](Console& m) {
+             set_cell(m, 5, 10, 'x', 0x1E);
+             place_cursor(m, 5, 11);
+         },
+         "\x1b[0;93;44mx"},
+        {"typing into column 80: the cursor stays there",
+         [](Console& m) { place_cursor(m, 5, 80); },
+         [](Console& m) {
+             set_cell(m, 5, 80, 'x', 7);
+             place_cursor(m, 5, 81);
+         },
+         "x"},
+        {"pending wrap shown on column 80",
+         {},
+         [](Console& m) { place_cursor(m, 7, 81); },
+         "\x1b[7;80H"},
+        {"a run of cells, then the cursor back",
+         {},
+         [](Console& m) {
+             set_cell(m, 3, 10, 'A', 0x30);
+             set_cell(m, 3, 11, 'B', 0x30);
+         },
+         "\x1b[3;10H\x1b[0;30;46mAB\x1b[5;10H"},
+        {"a short gap is rewritten",
+         {},
+         [](Console& m) {
+             set_cell(m, 3, 10, 'A', 7);
+             set_cell(m, 3, 13, 'B', 7);
+         },
+         "\x1b[3;10HA  B\x1b[5;10H"},
+        {"a long gap is jumped",
+         {},
+         [](Console& m) {
+             set_cell(m, 3, 10, 'A', 7);
+             set_cell(m, 3, 30, 'B', 7);
+         },
+         "\x1b[3;10HA\x1b[3;30HB\x1b[5;10H"},
+        {"a gap in another colour is jumped",
+         [](Console& m) {
+             set_cell(m, 3, 11, ' ', 0x70);
+             set_cell(m, 3, 12, ' ', 0x70);
+         },
+         [](Console& m) {
+             set_cell(m, 3, 10, 'A', 7);
+             set_cell(m, 3, 13, 'B', 7);
+         },
+         "\x1b[3;10HA\x1b[3;13HB\x1b[5;10H"},
+        {"a changed attribute alone",
+         {},
+         [](Console& m) { set_cell(m, 25, 80, ' ', 0x87); },
+         "\x1b[25;80H\x1b[0;37;40;5m \x1b[5;10H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settled s(xterm_caps, c.before);
+        c.change(s.model);
+        EXPECT_EQ(s.frame(), c.expected);
+    }
+}
+
+TEST(RenderFrame, WholeAfterForgetView) {
+    Settled s(xterm_caps, [](Console& m) {
+        for (int r = 1; r <= screen_rows; ++r)
+            for (int c = 1; c <= screen_columns; ++c)
+                set_cell(m, r, c, 'a' + (r + c) % 26, r);
+    });
+    forget_view(s.view);
+    s.terminal.scramble();
+    std::string out = s.frame();
+    for (int r = 1; r <= screen_rows; ++r)
+        EXPECT_NE(out.find("\x1b[" + std::to_string(r) + ";1H"), std::string::npos) << "row " << r;
+    EXPECT_EQ(s.frame(), "");
+}
+
+TEST(RenderFrame, FirstFrameOfAFreshView) {
+    // A view that was never used knows nothing, whatever its pen says.
+    Console model = fresh_console();
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_columns; ++c)
+            set_cell(model, r, c, ' ', 0);
+    TerminalView view{};
+    std::string out = render(model, view, plain_caps);
+    EXPECT_TRUE(out.starts_with("\x1b[1;1H\x1b[0;30;40m ")) << out.substr(0, 20);
+    Terminal t;
+    t.apply(out);
+    expect_shows(t, model, plain_caps);
+}
+
+TEST(RenderFrame, RandomModelsRoundTrip) {
+    const TerminalCaps* const all_caps[] = {&xterm_caps, &linux_caps,
+                                            &plain_caps}; // plain: bold brights
+    std::mt19937 rng(20240611);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<>(low, high)(rng); };
+    for (const TerminalCaps* caps : all_caps) {
+        Console model = fresh_console();
+        TerminalView view{};
+        Terminal t;
+        for (int frame = 0; frame < 150; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            int changes = pick(0, 3) == 0 ? pick(0, 2000) : pick(0, 12);
+            for (int i = 0; i < changes; ++i) {
+                int r = pick(1, screen_rows), c = pick(1, screen_columns);
+                // Runs in a few attributes, like a real screen, and any byte.
+                int run = pick(1, 6);
+                int attribute =
+                    pick(0, 3) == 0 ? pick(0, 255) : std::vector{7, 0x1E, 0x70}[pick(0, 2)];
+                for (int k = 0; k < run && c + k <= screen_columns; ++k)
+                    set_cell(model, r, c + k, pick(0, 255), attribute);
+            }
+            place_cursor(model, pick(1, screen_rows), pick(1, screen_columns + 1));
+            if (pick(0, 4) == 0) model.state.cursor_visible = !model.state.cursor_visible;
+            if (pick(0, 4) == 0) model.state.cursor_start = pick(0, 7);
+            if (pick(0, 20) == 0) {
+                forget_view(view);
+                t.scramble();
+            }
+            std::string out = render(model, view, *caps);
+            t.apply(out);
+            expect_shows(t, model, *caps);
+            EXPECT_EQ(render(model, view, *caps), "") << "a second frame of the same model";
+            ASSERT_FALSE(testing::Test::HasFailure());
+        }
+    }
+}
+
+} // namespace
