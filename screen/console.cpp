@@ -54,7 +54,8 @@ void write_text(std::string_view text, bool keep_attribute) {
         case 7: beep(); break;
         case 9:
             // Blanks up to the next column 8k + 1; at least one.
-            do put_glyph(' ', keep_attribute);
+            do
+                put_glyph(' ', keep_attribute);
             while ((s.column - 1) % 8 != 0 && s.column <= screen_columns);
             break;
         case 10:
@@ -104,8 +105,12 @@ void reset_console() {
     };
 }
 
-std::uint8_t cell_char(int row, int column) { return cell(row, column)[0]; }
-std::uint8_t cell_attribute(int row, int column) { return cell(row, column)[1]; }
+std::uint8_t cell_char(int row, int column) {
+    return cell(row, column)[0];
+}
+std::uint8_t cell_attribute(int row, int column) {
+    return cell(row, column)[1];
+}
 
 void set_color(int foreground, int background) {
     check_range(foreground, 0, 31, "set_color");
@@ -130,7 +135,8 @@ void move_cursor(int row, int column) {
     console.state.column = column;
 }
 
-void set_cursor_shape(std::optional<int> visible, std::optional<int> start, std::optional<int> stop) {
+void set_cursor_shape(std::optional<int> visible, std::optional<int> start,
+                      std::optional<int> stop) {
     if (visible) check_range(*visible, 0, 1, "set_cursor_shape");
     if (start) check_range(*start, 0, 31, "set_cursor_shape");
     if (stop) check_range(*stop, 0, 31, "set_cursor_shape");
@@ -153,13 +159,21 @@ void put_line(std::string_view text) {
     line_break();
 }
 
-void put_text_plain(std::string_view text) { write_text(text, true); }
+void put_text_plain(std::string_view text) {
+    write_text(text, true);
+}
 
-int cursor_column() { return console.state.column > screen_columns ? 1 : console.state.column; }
+int cursor_column() {
+    return console.state.column > screen_columns ? 1 : console.state.column;
+}
 
-void beep() { backend->beep(); }
+void beep() {
+    backend->beep();
+}
 
-std::string poll_key_raw() { return backend->poll_key(); }
+std::string poll_key_raw() {
+    return backend->poll_key();
+}
 
 std::string poll_key() {
     std::string key = backend->poll_key();
@@ -175,6 +189,10 @@ char wait_key() {
     }
 }
 
-void wait_for_input() { backend->wait_for_input(); }
+void wait_for_input() {
+    backend->wait_for_input();
+}
 
-void present() { backend->present(); }
+void present() {
+    backend->present();
+}

@@ -52,7 +52,8 @@ void close_quietly() {
     backend->sleep_until_us(backend->now_us() + report_pause_us);
     while (!poll_key_raw().empty()) {
     }
-    while (poll_key_raw().empty()) wait_for_input();
+    while (poll_key_raw().empty())
+        wait_for_input();
     put_text_plain("\n");
     backend->exit_program(1);
 }

@@ -24,9 +24,13 @@ void memory_wait_for_input() {
     if (memory_backend.keys.empty()) throw ScriptEnded{};
 }
 
-void memory_beep() { ++memory_backend.bells; }
+void memory_beep() {
+    ++memory_backend.bells;
+}
 
-std::int64_t memory_now_us() { return memory_backend.clock_us; }
+std::int64_t memory_now_us() {
+    return memory_backend.clock_us;
+}
 
 void memory_sleep_until_us(std::int64_t deadline) {
     std::int64_t delay = deadline - memory_backend.clock_us;
@@ -63,9 +67,11 @@ void use_memory_backend() {
 }
 
 void feed_keys(const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) memory_backend.keys.push_back(k);
+    for (const std::string& k : keys)
+        memory_backend.keys.push_back(k);
 }
 
 void feed_text(std::string_view text) {
-    for (char c : text) memory_backend.keys.push_back(std::string(1, c));
+    for (char c : text)
+        memory_backend.keys.push_back(std::string(1, c));
 }

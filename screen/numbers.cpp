@@ -12,4 +12,6 @@ std::int16_t nearest_integer(double x) {
     return static_cast<std::int16_t>(r);
 }
 
-double floor_of(double x) { return std::floor(x); }
+double floor_of(double x) {
+    return std::floor(x);
+}

@@ -15,14 +15,16 @@ std::string row_text(int row, const ScreenMemory& screen) {
     int last = screen_columns;
     while (last > 0 && (cell(screen, row, last)[0] == ' ' || cell(screen, row, last)[0] == 0))
         --last;
-    for (int c = 1; c <= last; ++c) line += cp437_utf8[cell(screen, row, c)[0]];
+    for (int c = 1; c <= last; ++c)
+        line += cp437_utf8[cell(screen, row, c)[0]];
     return line;
 }
 
 std::string screen_text(const ScreenMemory& screen) {
     std::string text;
     for (int r = 1; r <= screen_rows; ++r) {
-        for (int c = 1; c <= screen_columns; ++c) text += cp437_utf8[cell(screen, r, c)[0]];
+        for (int c = 1; c <= screen_columns; ++c)
+            text += cp437_utf8[cell(screen, r, c)[0]];
         text += '\n';
     }
     return text;

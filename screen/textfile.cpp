@@ -14,4 +14,6 @@ void close_file() {
     open_fd = -1;
 }
 
-bool file_is_open() { return open_fd >= 0; }
+bool file_is_open() {
+    return open_fd >= 0;
+}

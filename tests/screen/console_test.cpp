@@ -24,7 +24,8 @@ std::string screen_with(const std::map<int, std::string>& rows) {
         std::string line = it == rows.end() ? "" : it->second;
         // Pads by code points: the test rows are ASCII or short UTF-8.
         int width = 0;
-        for (unsigned char ch : line) width += (ch & 0xC0) != 0x80;
+        for (unsigned char ch : line)
+            width += (ch & 0xC0) != 0x80;
         text += line + std::string(screen_columns - width, ' ') + '\n';
     }
     return text;
@@ -45,11 +46,10 @@ TEST_F(ConsoleTest, FitTestMovesALongTextToTheNextRow) {
         int length;
         int row_after, column_after;
     } cases[] = {
-        {27, 54, 5, 81}, // exactly the 54 cells left: no line break
-        {28, 54, 6, 55}, // one too many: starts on row 6
-        {1, 100, 6, 21}, // from column 1 never a line break first
-        {80, 1, 5, 81},
-        {80, 0, 5, 80}, // the empty text fits anywhere
+        {27, 54, 5, 81},                 // exactly the 54 cells left: no line break
+        {28, 54, 6, 55},                 // one too many: starts on row 6
+        {1, 100, 6, 21},                 // from column 1 never a line break first
+        {80, 1, 5, 81},  {80, 0, 5, 80}, // the empty text fits anywhere
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -98,13 +98,15 @@ TEST_F(ConsoleTest, PutLineOnRows24And25ScrollsTheTextViewOnly) {
         move_cursor(start_row, 10);
         put_line("new");
         std::map<int, std::string> rows;
-        for (int r = 1; r <= 23; ++r) rows[r] = "row " + std::to_string(r + 1);
+        for (int r = 1; r <= 23; ++r)
+            rows[r] = "row " + std::to_string(r + 1);
         rows[23] = start_row == 24 ? "row 24   new" : "row 24";
         rows[25] = start_row == 24 ? "row 25" : "row 25   new";
         EXPECT_EQ(screen_text(), screen_with(rows));
         EXPECT_EQ(console.state.row, 24);
         EXPECT_EQ(console.state.column, 1);
-        for (int c = 1; c <= 80; ++c) ASSERT_EQ(cell_attribute(24, c), 0x1E);
+        for (int c = 1; c <= 80; ++c)
+            ASSERT_EQ(cell_attribute(24, c), 0x1E);
         EXPECT_EQ(cell_attribute(25, 1), 0x07);
     }
 }
@@ -116,20 +118,66 @@ TEST_F(ConsoleTest, ControlCodes) {
         std::map<int, std::string> rows;
         int row, column, bells;
     } cases[] = {
-        {"bell", "a\x07" "b", {{5, "          ab"}}, 5, 13, 1},
+        {"bell",
+         "a\x07"
+         "b",
+         {{5, "          ab"}},
+         5,
+         13,
+         1},
         {"tab from 11", "a\tb", {{5, "          a     b"}}, 5, 18, 0},
         {"tab at 8k+1 still moves", "\t|", {{5, "                |"}}, 5, 18, 0},
         {"line feed", "a\nb", {{5, "          a"}, {6, "b"}}, 6, 2, 0},
         {"carriage return", "a\rb", {{5, "          a"}, {6, "b"}}, 6, 2, 0},
-        {"home", "a\x0b" "b", {{1, "b"}, {5, "          a"}}, 1, 2, 0},
-        {"form feed clears", "a\x0c" "b", {{1, "b"}}, 1, 2, 0},
-        {"right", "a\x1c" "b", {{5, "          a b"}}, 5, 14, 0},
-        {"left", "ab\x1d" "c", {{5, "          ac"}}, 5, 13, 0},
-        {"up", "a\x1e" "b", {{4, "           b"}, {5, "          a"}}, 4, 13, 0},
-        {"down", "a\x1f" "b", {{5, "          a"}, {6, "           b"}}, 6, 13, 0},
+        {"home",
+         "a\x0b"
+         "b",
+         {{1, "b"}, {5, "          a"}},
+         1,
+         2,
+         0},
+        {"form feed clears",
+         "a\x0c"
+         "b",
+         {{1, "b"}},
+         1,
+         2,
+         0},
+        {"right",
+         "a\x1c"
+         "b",
+         {{5, "          a b"}},
+         5,
+         14,
+         0},
+        {"left",
+         "ab\x1d"
+         "c",
+         {{5, "          ac"}},
+         5,
+         13,
+         0},
+        {"up",
+         "a\x1e"
+         "b",
+         {{4, "           b"}, {5, "          a"}},
+         4,
+         13,
+         0},
+        {"down",
+         "a\x1f"
+         "b",
+         {{5, "          a"}, {6, "           b"}},
+         6,
+         13,
+         0},
         {"arrows are glyphs", "\x18\x19\x1b\x1a", {{5, "          ↑↓←→"}}, 5, 15, 0},
-        {"other low codes are glyphs", std::string("\x00\x01\x08\x0e", 4),
-         {{5, "           ☺◘♫"}}, 5, 15, 0},
+        {"other low codes are glyphs",
+         std::string("\x00\x01\x08\x0e", 4),
+         {{5, "           ☺◘♫"}},
+         5,
+         15,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +200,8 @@ TEST_F(ConsoleTest, ClearScreenUsesTheCurrentAttributeOnAllRows) {
     clear_screen();
     EXPECT_EQ(screen_text(), screen_with({}));
     std::string all_blue;
-    for (int r = 0; r < 25; ++r) all_blue += std::string(80, 'b') + '\n';
+    for (int r = 0; r < 25; ++r)
+        all_blue += std::string(80, 'b') + '\n';
     EXPECT_EQ(attribute_layer({{0x1E, 'b'}}), all_blue);
     EXPECT_EQ(console.state.row, 1);
     EXPECT_EQ(console.state.column, 1);
@@ -176,18 +225,14 @@ TEST_F(ConsoleTest, SetColorAttributes) {
 
 TEST_F(ConsoleTest, RangeErrorsRaiseFive) {
     void (*calls[])() = {
-        [] { set_color(32, 0); },
-        [] { set_color(0, 16); },
-        [] { set_color(-1, 0); },
-        [] { move_cursor(0, 1); },
-        [] { move_cursor(26, 1); },
-        [] { move_cursor(1, 0); },
-        [] { move_cursor(1, 81); },
-        [] { set_cursor_shape(std::nullopt, std::nullopt, 7); },
-        [] { set_cursor_shape(2); },
-        [] { set_cursor_shape(1, 32); },
+        [] { set_color(32, 0); },    [] { set_color(0, 16); },
+        [] { set_color(-1, 0); },    [] { move_cursor(0, 1); },
+        [] { move_cursor(26, 1); },  [] { move_cursor(1, 0); },
+        [] { move_cursor(1, 81); },  [] { set_cursor_shape(std::nullopt, std::nullopt, 7); },
+        [] { set_cursor_shape(2); }, [] { set_cursor_shape(1, 32); },
     };
-    for (auto call : calls) expect_error_5(call);
+    for (auto call : calls)
+        expect_error_5(call);
     move_cursor(25, 1); // accepted
     EXPECT_EQ(console.state.row, 25);
 }

@@ -14,17 +14,26 @@ TEST(ErrorText, EveryNumberOfTheTable) {
         int number;
         const char* text;
     } cases[] = {
-        {5, "Illegal function call"},  {7, "Out of memory"},
-        {52, "Bad file name or number"}, {53, "File not found"},
-        {55, "File already open"},     {57, "Device I/O error"},
-        {61, "Disk full"},             {64, "Bad file name"},
-        {67, "Too many files"},        {70, "Permission denied"},
-        {71, "Disk not ready"},        {72, "Disk-media error"},
-        {75, "Path/File access error"}, {76, "Path not found"},
-        {1, "Unprintable error"},      {6, "Unprintable error"},
+        {5, "Illegal function call"},
+        {7, "Out of memory"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {55, "File already open"},
+        {57, "Device I/O error"},
+        {61, "Disk full"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {75, "Path/File access error"},
+        {76, "Path not found"},
+        {1, "Unprintable error"},
+        {6, "Unprintable error"},
         {255, "Unprintable error"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(error_text(c.number), c.text) << c.number;
+    for (const Case& c : cases)
+        EXPECT_STREQ(error_text(c.number), c.text) << c.number;
 }
 
 TEST(RaiseError, OutOfRangeNumbersBecomeFive) {
@@ -63,7 +72,7 @@ TEST_F(FatalReportTest, ReportTextPauseKeyWaitAndStatus) {
         SetUp();
         move_cursor(5, 10);
         put_text("text before");
-        set_color(0, 3); // the report keeps the colours the cells have
+        set_color(0, 3);       // the report keeps the colours the cells have
         feed_keys({"a", "b"}); // typed ahead: emptied before the wait
         memory_backend.keys.push_back("");
         try {
@@ -122,8 +131,8 @@ TEST(Numbers, NearestIntegerAndFloor) {
         int nearest;
         double floor;
     } cases[] = {
-        {2.5, 2, 2},   {3.5, 4, 3},      {-2.5, -2, -3},       {-0.5, 0, -1},
-        {0.49, 0, 0},  {1.5, 2, 1},      {32767.4, 32767, 32767}, {-32768.5, -32768, -32769},
+        {2.5, 2, 2},  {3.5, 4, 3}, {-2.5, -2, -3},          {-0.5, 0, -1},
+        {0.49, 0, 0}, {1.5, 2, 1}, {32767.4, 32767, 32767}, {-32768.5, -32768, -32769},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(nearest_integer(c.x), c.nearest) << c.x;

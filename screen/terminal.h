@@ -1,0 +1,13 @@
+// The terminal backend: shows the console model on the real terminal and
+// reads its keys.
+#pragma once
+
+// Checks that input and output are a terminal of at least 80 x 25 (else one
+// line on stderr and exit status 1, nothing drawn), clears it once, enters
+// raw mode, arms the signal handlers and puts the terminal backend in force.
+void start_terminal();
+
+// Gives the terminal back in the user's own modes, cursor visible (before a
+// command runs), and takes it again with a full repaint afterwards.
+void suspend_terminal();
+void resume_terminal();

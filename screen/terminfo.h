@@ -1,0 +1,17 @@
+// The terminal database, through libtinfo. Only this unit includes its
+// header, whose capability macros would clash with ordinary names.
+#pragma once
+
+#include <string>
+
+// Reads the entry of $TERM; false when there is none.
+bool terminfo_setup();
+
+// A string capability, "" when absent.
+std::string terminfo_string(const char* capname);
+
+// A numeric capability, -1 when absent.
+int terminfo_number(const char* capname);
+
+// A string capability with one parameter filled in, "" when absent.
+std::string terminfo_param(const char* capname, int parameter);
