@@ -1,0 +1,84 @@
+// Frame cost: bytes and time of the frames the terminal backend sends.
+#include <benchmark/benchmark.h>
+
+#include "screen/console.h"
+#include "screen/memory_backend.h"
+#include "screen/render.h"
+
+namespace {
+
+const TerminalCaps xterm_caps = {true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q"};
+
+// The address entry screen: blue, a cyan block with its labels.
+void draw_entry_screen() {
+    use_memory_backend();
+    set_color(14, 1);
+    clear_screen();
+    set_color(15, 4);
+    move_cursor(25, 1);
+    put_text(std::string(80, '#'));
+    set_color(0, 3);
+    for (int row = 8; row <= 15; ++row) {
+        move_cursor(row, 14);
+        put_text(std::string(53, ' '));
+    }
+    move_cursor(10, 16);
+    put_text("Name: ");
+    move_cursor(10, 35);
+    set_cursor_shape(1, 7);
+}
+
+void BM_FullFrame(benchmark::State& state) {
+    draw_entry_screen();
+    TerminalView view{};
+    std::string out;
+    for (auto _ : state) {
+        forget_view(view);
+        out.clear();
+        render_frame(console, view, xterm_caps, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_FullFrame);
+
+void BM_OneChangedCell(benchmark::State& state) {
+    draw_entry_screen();
+    TerminalView view{};
+    std::string out;
+    render_frame(console, view, xterm_caps, out);
+    std::size_t bytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        // One cell far from the cursor changes; the cursor stays.
+        console.screen.bytes[(3 * 80 + 5) * 2] = static_cast<std::uint8_t>('a' + n++ % 26);
+        out.clear();
+        render_frame(console, view, xterm_caps, out);
+        bytes = out.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_OneChangedCell);
+
+void BM_TypedCharacter(benchmark::State& state) {
+    draw_entry_screen();
+    TerminalView view{};
+    std::string out;
+    render_frame(console, view, xterm_caps, out);
+    std::size_t total = 0, frames = 0;
+    for (auto _ : state) {
+        // Typing at the cursor, as the field editor echoes it.
+        if (console.state.column >= 59) move_cursor(10, 35);
+        put_text("x");
+        out.clear();
+        render_frame(console, view, xterm_caps, out);
+        total += out.size();
+        ++frames;
+    }
+    state.counters["bytes_per_char"] = static_cast<double>(total) / static_cast<double>(frames);
+}
+BENCHMARK(BM_TypedCharacter);
+
+} // namespace
+
+BENCHMARK_MAIN();

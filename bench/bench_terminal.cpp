@@ -1,0 +1,86 @@
+// The real program in a pseudo-terminal: CPU used while it waits for a key,
+// and bytes it writes per typed character.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/harness/harness.h"
+
+namespace {
+
+// CPU time the process has used, in seconds (the scheduler's own count,
+// nanoseconds, unlike the 10 ms ticks of /proc/PID/stat).
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e9;
+}
+
+Session* start_entry_screen() {
+    SessionOptions options;
+    options.program = QLABELS_BIN;
+    options.term = "xterm-256color";
+    Session* s = start_session(options);
+    if (!s || !wait_for_text(s, 10, 16, "Name:") || !wait_quiet(s, 100)) {
+        if (s) end_session(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void BM_IdleCpu(benchmark::State& state) {
+    for (auto _ : state) {
+        Session* s = start_entry_screen();
+        if (!s) {
+            state.SkipWithError("qlabels did not start");
+            return;
+        }
+        double before = cpu_seconds(session_pid(s));
+        pump(s, 3000); // waits 3 s for output that never comes
+        state.counters["cpu_seconds_in_3s"] = cpu_seconds(session_pid(s)) - before;
+        end_session(s);
+    }
+}
+BENCHMARK(BM_IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BytesPerTypedCharacter(benchmark::State& state) {
+    for (auto _ : state) {
+        Session* s = start_entry_screen();
+        if (!s) {
+            state.SkipWithError("qlabels did not start");
+            return;
+        }
+        const std::string typed = "Jane Q Public";
+        reset_bytes_received(s);
+        for (char c : typed) {
+            send_text(s, std::string(1, c));
+            wait_quiet(s, 20);
+        }
+        state.counters["bytes_per_char"] =
+            static_cast<double>(bytes_received(s)) / static_cast<double>(typed.size());
+        end_session(s);
+    }
+}
+BENCHMARK(BM_BytesPerTypedCharacter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        SessionOptions options;
+        options.program = QLABELS_BIN;
+        Session* s = start_session(options);
+        if (!s || !wait_for_text(s, 10, 16, "Name:") || !wait_quiet(s, 100)) {
+            state.SkipWithError("qlabels did not start");
+            if (s) end_session(s);
+            return;
+        }
+        state.counters["start_bytes"] = static_cast<double>(bytes_received(s));
+        end_session(s);
+    }
+}
+BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

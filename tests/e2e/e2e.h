@@ -1,0 +1,41 @@
+// Shared helpers of the end-to-end tests: qlabels in an 80 x 25 pty.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/e2e/harness/harness.h"
+
+// ANSI colour indices as the emulator reports them.
+enum Ansi { ansi_black = 0, ansi_red = 1, ansi_blue = 4, ansi_cyan = 6, ansi_white = 7 };
+
+// One running qlabels, ended when the test ends.
+struct Qlabels {
+    Session* s = nullptr;
+
+    explicit Qlabels(const std::string& term = "xterm-256color", SessionOptions options = {}) {
+        options.program = QLABELS_BIN;
+        options.term = term;
+        options.env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+        s = start_session(options);
+    }
+    ~Qlabels() {
+        if (s) end_session(s);
+    }
+    Qlabels(const Qlabels&) = delete;
+    Qlabels& operator=(const Qlabels&) = delete;
+
+    // Waits until the entry area is drawn and nothing more arrives.
+    bool ready() { return s && wait_for_text(s, 10, 16, "Name:") && wait_quiet(s, 50); }
+
+    // Waits for the exit; returns the status, or 128 + the signal.
+    int exit_code(int timeout_ms = 5000) {
+        int status = 0, sig = 0;
+        if (!wait_exit(s, timeout_ms, &status, &sig)) return -1;
+        return sig ? 128 + sig : status;
+    }
+
+    bool modes_restored() { return modes_equal(start_modes(s), current_modes(s)); }
+};
