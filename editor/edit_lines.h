@@ -1,0 +1,17 @@
+// The multi-line field editor: fixed-width lines shown one below the other,
+// edited in place with insert and overtype modes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Lets the user edit `lines` (each line's length is its field width and never changes), shown one
+// below the other from row current_row at column start_column. Returns when the user leaves the
+// last line downwards; Esc raises error 1.
+//
+// insert_mode: on entry any value but 0 empties every line when it first becomes current; 1 is
+// insert mode, anything else overtype. The Insert key writes the new mode into it at once.
+// On return current_row is the row below the last line and the cursor stands there at
+// start_column. On Esc the lines keep their changes and current_row is the current line's row.
+void edit_lines(std::vector<std::string>& lines, int& current_row, const int& start_column,
+                int& insert_mode);
