@@ -18,7 +18,6 @@ struct Qlabels {
     explicit Qlabels(const std::string& term = "xterm-256color", SessionOptions options = {}) {
         options.program = QLABELS_BIN;
         options.term = term;
-        options.env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
         s = start_session(options);
     }
     ~Qlabels() {
