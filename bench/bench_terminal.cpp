@@ -67,12 +67,9 @@ BENCHMARK(BM_BytesPerTypedCharacter)->Iterations(1)->Unit(benchmark::kMillisecon
 
 void BM_FirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        SessionOptions options;
-        options.program = QLABELS_BIN;
-        Session* s = start_session(options);
-        if (!s || !wait_for_text(s, 10, 16, "Name:") || !wait_quiet(s, 100)) {
+        Session* s = start_entry_screen();
+        if (!s) {
             state.SkipWithError("qlabels did not start");
-            if (s) end_session(s);
             return;
         }
         state.counters["start_bytes"] = static_cast<double>(bytes_received(s));
