@@ -66,10 +66,15 @@ void BM_TypedCharacter(benchmark::State& state) {
     std::string out;
     render_frame(console, view, xterm_caps, out);
     std::size_t total = 0, frames = 0;
+    char letter = 'a';
     for (auto _ : state) {
-        // Typing at the cursor, as the field editor echoes it.
-        if (console.state.column >= 59) move_cursor(10, 35);
-        put_text("x");
+        // Typing at the cursor, as the field editor echoes it; each pass
+        // over the field types another letter, so every cell changes.
+        if (console.state.column >= 59) {
+            move_cursor(10, 35);
+            letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+        }
+        put_text(std::string(1, letter));
         out.clear();
         render_frame(console, view, xterm_caps, out);
         total += out.size();
