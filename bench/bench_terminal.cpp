@@ -18,13 +18,16 @@ double cpu_seconds(pid_t pid) {
     return ns / 1e9;
 }
 
-Session* start_entry_screen() {
+// qlabels on its entry screen, settled; null (the benchmark marked as
+// failed) when it did not get there.
+Session* start_entry_screen(benchmark::State& state) {
     SessionOptions options;
     options.program = QLABELS_BIN;
     options.term = "xterm-256color";
     Session* s = start_session(options);
     if (!s || !wait_for_text(s, 10, 16, "Name:") || !wait_quiet(s, 100)) {
         if (s) end_session(s);
+        state.SkipWithError("qlabels did not start");
         return nullptr;
     }
     return s;
@@ -32,11 +35,8 @@ Session* start_entry_screen() {
 
 void BM_IdleCpu(benchmark::State& state) {
     for (auto _ : state) {
-        Session* s = start_entry_screen();
-        if (!s) {
-            state.SkipWithError("qlabels did not start");
-            return;
-        }
+        Session* s = start_entry_screen(state);
+        if (!s) return;
         double before = cpu_seconds(session_pid(s));
         pump(s, 3000); // waits 3 s for output that never comes
         state.counters["cpu_seconds_in_3s"] = cpu_seconds(session_pid(s)) - before;
@@ -47,11 +47,8 @@ BENCHMARK(BM_IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BytesPerTypedCharacter(benchmark::State& state) {
     for (auto _ : state) {
-        Session* s = start_entry_screen();
-        if (!s) {
-            state.SkipWithError("qlabels did not start");
-            return;
-        }
+        Session* s = start_entry_screen(state);
+        if (!s) return;
         const std::string typed = "Jane Q Public";
         reset_bytes_received(s);
         for (char c : typed) {
@@ -67,11 +64,8 @@ BENCHMARK(BM_BytesPerTypedCharacter)->Iterations(1)->Unit(benchmark::kMillisecon
 
 void BM_FirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        Session* s = start_entry_screen();
-        if (!s) {
-            state.SkipWithError("qlabels did not start");
-            return;
-        }
+        Session* s = start_entry_screen(state);
+        if (!s) return;
         state.counters["start_bytes"] = static_cast<double>(bytes_received(s));
         end_session(s);
     }
