@@ -3,28 +3,19 @@
 
 #include "screen/console.h"
 #include "screen/memory_backend.h"
-#include "screen/render.h"
+#include "terminal/render.h"
+#include "workflow/entry_area.h"
 
 namespace {
 
 const TerminalCaps xterm_caps = {true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q"};
 
-// The address entry screen: blue, a cyan block with its labels.
+// The address entry screen as the program draws it, the cursor at the
+// start of the name.
 void draw_entry_screen() {
     use_memory_backend();
-    set_color(14, 1);
-    clear_screen();
-    set_color(15, 4);
-    move_cursor(25, 1);
-    put_text(std::string(80, '#'));
-    set_color(0, 3);
-    for (int row = 8; row <= 15; ++row) {
-        move_cursor(row, 14);
-        put_text(std::string(53, ' '));
-    }
-    move_cursor(10, 16);
-    put_text("Name: ");
-    move_cursor(10, 35);
+    draw_entry_area();
+    move_cursor(address_first_row, address_start_column);
     set_cursor_shape(1, 7);
 }
 
@@ -51,7 +42,7 @@ void BM_OneChangedCell(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         // One cell far from the cursor changes; the cursor stays.
-        console.screen.bytes[(3 * 80 + 5) * 2] = static_cast<std::uint8_t>('a' + n++ % 26);
+        screen_cell(console.screen, 4, 6)[0] = static_cast<std::uint8_t>('a' + n++ % 26);
         out.clear();
         render_frame(console, view, xterm_caps, out);
         bytes = out.size();
@@ -70,8 +61,8 @@ void BM_TypedCharacter(benchmark::State& state) {
     for (auto _ : state) {
         // Typing at the cursor, as the field editor echoes it; each pass
         // over the field types another letter, so every cell changes.
-        if (console.state.column >= 59) {
-            move_cursor(10, 35);
+        if (console.state.column >= address_start_column + address_widths[0]) {
+            move_cursor(address_first_row, address_start_column);
             letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
         }
         put_text(std::string(1, letter));

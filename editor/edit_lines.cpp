@@ -4,6 +4,8 @@
 
 #include "screen/console.h"
 #include "screen/errors.h"
+#include "screen/key_codes.h"
+#include "screen/keyboard.h"
 
 // Where the cursor goes in three cases the key rules leave open; in each the
 // cursor stays inside the current field whenever a key is awaited:
@@ -104,13 +106,13 @@ Next full_line_test(Editor& e) {
 
 Next one_character_key(Editor& e, unsigned char code) {
     switch (code) {
-    case 27: raise_error(error_abort, "edit_lines");
-    case 13:
+    case key_esc: raise_error(error_abort, "edit_lines");
+    case key_enter:
         move_cursor(e.current_row, e.start_column);
         put_text(current_line(e));
         go_to_line(e, e.line_index + 1);
         return Next::other_line;
-    case 8: {
+    case key_backspace: {
         const int column = cursor_column();
         if (column == e.start_column) {
             beep();

@@ -1,6 +1,7 @@
 // The one seam between the console model and the outside world. The
 // terminal backend shows the model on a real terminal; the in-memory
-// backend serves tests.
+// backend serves tests. The console presents the frame before it waits or
+// exits, so no backend has to.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,17 @@ struct Backend {
     void (*present)();
     // Removes and returns the next whole key, or "" when none is there.
     std::string (*poll_key)();
-    // present(), then blocks until input may be there.
-    void (*wait_for_input)();
+    // Blocks until input may be there; false when the terminal has hung up.
+    bool (*wait_for_input)();
     void (*beep)();
     // Monotonic time in microseconds, and a sleep to such a deadline.
     std::int64_t (*now_us)();
     void (*sleep_until_us)(std::int64_t deadline);
     // Leaves the program with this status, the terminal restored.
     [[noreturn]] void (*exit_program)(int status);
+    // Leaves the program as SIGHUP ends it: the terminal is gone.
+    [[noreturn]] void (*hang_up)();
 };
 
-// The backend in force; the in-memory one until the terminal is set up.
+// The backend in force: set by start_terminal() or use_memory_backend().
 extern const Backend* backend;

@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "screen/backend.h"
+#include "screen/errors.h"
+#include "screen/key_codes.h"
 
 Console console;
+const Backend* backend = nullptr;
 
 namespace {
 
 std::uint8_t* cell(int row, int column) {
-    return &console.screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
+    return screen_cell(console.screen, row, column);
 }
 
 void check_range(int value, int low, int high, const char* where) {
@@ -24,9 +27,10 @@ void fill_rows(int first, int last, std::uint8_t attribute) {
         }
 }
 
-// Column 1 of the next row; on rows 24 and 25 the text view scrolls instead
-// and the cursor lands on row 24. Row 25 never moves.
-void line_break() {
+// Column 1 of the next row; on rows 24 and 25 the text view scrolls instead,
+// its new bottom row blank in `attribute`, and the cursor lands on row 24.
+// Row 25 never moves.
+void line_break(std::uint8_t attribute) {
     ConsoleState& s = console.state;
     s.column = 1;
     if (s.row < text_view_rows) {
@@ -34,48 +38,71 @@ void line_break() {
         return;
     }
     std::memmove(cell(1, 1), cell(2, 1), (text_view_rows - 1) * screen_columns * 2);
-    fill_rows(text_view_rows, text_view_rows, s.attribute);
+    fill_rows(text_view_rows, text_view_rows, attribute);
     s.row = text_view_rows;
 }
 
-void put_glyph(std::uint8_t code, bool keep_attribute) {
+// How text reaches the cells: in the current colours (put_text), or as the
+// operating system's console output, which keeps the colours the cells have.
+enum class Output { colours, teletype };
+
+// The attribute a scroll blanks the new row in: the console's colours, or,
+// for teletype output, the attribute of the cell at the cursor (the cell
+// the cursor is shown on in the pending wrap), as the PC's teletype does.
+std::uint8_t blank_attribute(Output how) {
+    const ConsoleState& s = console.state;
+    if (how == Output::colours) return s.attribute;
+    return cell(s.row, s.column > screen_columns ? screen_columns : s.column)[1];
+}
+
+void put_glyph(std::uint8_t code, Output how) {
     ConsoleState& s = console.state;
-    if (s.column > screen_columns) line_break();
+    if (s.column > screen_columns) line_break(blank_attribute(how));
     std::uint8_t* c = cell(s.row, s.column);
     c[0] = code;
-    if (!keep_attribute) c[1] = s.attribute;
+    if (how == Output::colours) c[1] = s.attribute;
     ++s.column;
 }
 
-void write_text(std::string_view text, bool keep_attribute) {
+void write_text(std::string_view text, Output how) {
     ConsoleState& s = console.state;
     for (unsigned char code : text) {
         switch (code) {
-        case 7: beep(); break;
-        case 9:
-            // Blanks up to the next column 8k + 1; at least one.
+        case code_bell: beep(); break;
+        case code_tab:
+            // Blanks up to the next column 8k + 1, at least one. In the
+            // pending wrap the first blank wraps the line, so the tab ends on
+            // column 9 of the next row.
             do
-                put_glyph(' ', keep_attribute);
+                put_glyph(' ', how);
             while ((s.column - 1) % 8 != 0 && s.column <= screen_columns);
             break;
-        case 10:
-        case 13: line_break(); break;
-        case 11: s.row = 1, s.column = 1; break;
-        case 12: clear_screen(); break;
-        case 28:
+        case code_line_feed:
+        case code_return: line_break(blank_attribute(how)); break;
+        case code_home: s.row = 1, s.column = 1; break;
+        case code_form_feed: clear_screen(); break;
+        case code_right:
+            // Never into the pending wrap, and a pending wrap stays pending.
             if (s.column < screen_columns) ++s.column;
             break;
-        case 29:
-            if (s.column > screen_columns) s.column = screen_columns;
-            if (s.column > 1) --s.column;
+        case code_left:
+            // In the pending wrap the cursor lands on column 80, on the glyph
+            // just written there, as after any other glyph.
+            if (s.column > screen_columns)
+                s.column = screen_columns;
+            else if (s.column > 1)
+                --s.column;
             break;
-        case 30:
+        case code_up:
+            // Up and down cancel the pending wrap: column 80, where it shows.
+            if (s.column > screen_columns) s.column = screen_columns;
             if (s.row > 1) --s.row;
             break;
-        case 31:
+        case code_down:
+            if (s.column > screen_columns) s.column = screen_columns;
             if (s.row < text_view_rows) ++s.row;
             break;
-        default: put_glyph(code, keep_attribute);
+        default: put_glyph(code, how);
         }
     }
 }
@@ -84,7 +111,8 @@ void write_text(std::string_view text, bool keep_attribute) {
 // one, unless the cursor already stands in column 1.
 void fit_test(std::string_view text) {
     int left = screen_columns - console.state.column + 1; // 0 in the pending wrap
-    if (static_cast<int>(text.size()) > left && console.state.column != 1) line_break();
+    if (static_cast<int>(text.size()) > left && console.state.column != 1)
+        line_break(console.state.attribute);
 }
 
 } // namespace
@@ -151,16 +179,16 @@ void set_cursor_shape(std::optional<int> visible, std::optional<int> start,
 
 void put_text(std::string_view text) {
     fit_test(text);
-    write_text(text, false);
+    write_text(text, Output::colours);
 }
 
 void put_line(std::string_view text) {
     put_text(text);
-    line_break();
+    line_break(console.state.attribute);
 }
 
 void put_text_plain(std::string_view text) {
-    write_text(text, true);
+    write_text(text, Output::teletype);
 }
 
 int cursor_column() {
@@ -173,24 +201,6 @@ void beep() {
 
 std::string poll_key_raw() {
     return backend->poll_key();
-}
-
-std::string poll_key() {
-    std::string key = backend->poll_key();
-    if (key.size() == 1 && key[0] == key_break) break_ending();
-    return key;
-}
-
-char wait_key() {
-    for (;;) {
-        std::string key = poll_key();
-        if (!key.empty()) return key[0];
-        wait_for_input();
-    }
-}
-
-void wait_for_input() {
-    backend->wait_for_input();
 }
 
 void present() {

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "screen/errors.h"
-
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
 constexpr int text_view_rows = 24; // rows 1 to 24 scroll; row 25 never moves
@@ -43,35 +41,18 @@ extern Console console;
 // Back to the state at program start: blank cells, cursor at 1,1, hidden.
 void reset_console();
 
-std::uint8_t cell_char(int row, int column);
-std::uint8_t cell_attribute(int row, int column);
-
-// Scan codes of the extended keys the program acts on.
-enum Scan : std::uint8_t {
-    scan_alt_q = 16,
-    scan_f1 = 59,
-    scan_f10 = 68,
-    scan_home = 71,
-    scan_up = 72,
-    scan_page_up = 73,
-    scan_left = 75,
-    scan_right = 77,
-    scan_end = 79,
-    scan_down = 80,
-    scan_page_down = 81,
-    scan_insert = 82,
-    scan_delete = 83,
-    scan_ctrl_left = 115,
-    scan_ctrl_right = 116,
-    scan_ctrl_end = 117,
-};
-
-// An extended key as poll_key delivers it: NUL, then the scan code.
-inline std::string extended_key(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
+// The character byte of cell (row, column) of the 80-column screen; the
+// attribute byte follows it.
+inline std::uint8_t* screen_cell(ScreenMemory& screen, int row, int column) {
+    return &screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
+}
+inline const std::uint8_t* screen_cell(const ScreenMemory& screen, int row, int column) {
+    return &screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
 }
 
-constexpr char key_break = 3; // Ctrl+C
+// The console's own cells.
+std::uint8_t cell_char(int row, int column);
+std::uint8_t cell_attribute(int row, int column);
 
 void set_color(int foreground, int background);
 void clear_screen();
@@ -84,17 +65,14 @@ void put_line(std::string_view text);
 int cursor_column();
 void beep();
 
-// Keys. poll_key never waits; Ctrl+C there is the Break and ends the
-// program. poll_key_raw hands Ctrl+C over as key 3, for line input.
-std::string poll_key();
+// The next whole key from the backend, or "" when none is there; Ctrl+C
+// is key 3 here (keyboard.h makes it the Break).
 std::string poll_key_raw();
-char wait_key();
-// Blocks until a key may be there (presenting first); call it between the
-// poll_key calls of every loop that waits for a key.
-void wait_for_input();
 // Sends the model to the screen.
 void present();
 
-// Text output that keeps the attributes the cells already have, as the
-// operating system's console output does: used by the fatal report.
+// Text output as the operating system's console writes it: no fit test,
+// and glyphs keep the attributes their cells already have; a scroll blanks
+// the new row in the attribute of the cell at the cursor. Used by the fatal
+// report.
 void put_text_plain(std::string_view text);

@@ -1,5 +1,7 @@
 #include "screen/memory_backend.h"
 
+#include <csignal>
+
 #include "screen/backend.h"
 
 MemoryBackend memory_backend;
@@ -7,8 +9,7 @@ MemoryBackend memory_backend;
 namespace {
 
 void memory_present() {
-    ++memory_backend.presents;
-    if (memory_backend.record_frames) memory_backend.frames.push_back(console);
+    memory_backend.frames.push_back(console);
 }
 
 std::string memory_poll_key() {
@@ -18,10 +19,11 @@ std::string memory_poll_key() {
     return key;
 }
 
-void memory_wait_for_input() {
-    memory_present();
+bool memory_wait_for_input() {
+    if (memory_backend.hung_up) return false;
     // Nothing will ever arrive: leave the loop that waits, or it never ends.
     if (memory_backend.keys.empty()) throw ScriptEnded{};
+    return true;
 }
 
 void memory_beep() {
@@ -40,8 +42,11 @@ void memory_sleep_until_us(std::int64_t deadline) {
 }
 
 [[noreturn]] void memory_exit_program(int status) {
-    memory_present();
     throw ProgramExit{status};
+}
+
+[[noreturn]] void memory_hang_up() {
+    throw ProgramExit{128 + SIGHUP};
 }
 
 const Backend memory = {
@@ -52,16 +57,14 @@ const Backend memory = {
     .now_us = memory_now_us,
     .sleep_until_us = memory_sleep_until_us,
     .exit_program = memory_exit_program,
+    .hang_up = memory_hang_up,
 };
 
 } // namespace
 
-const Backend* backend = &memory;
-
 void use_memory_backend() {
     reset_console();
     memory_backend = MemoryBackend{};
-    memory_backend.record_frames = true;
     memory_backend.clock_us = 1'000'000;
     backend = &memory;
 }

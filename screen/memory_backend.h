@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/console.h"
@@ -13,12 +14,11 @@ struct MemoryBackend {
     // Whole keys, NUL plus scan code for extended ones. An empty entry is a
     // moment with no key waiting: poll_key returns "" once for it.
     std::deque<std::string> keys;
-    bool record_frames;
     std::vector<Console> frames; // one per present()
-    int presents;
     int bells;
     std::int64_t clock_us;            // the virtual clock
     std::vector<std::int64_t> delays; // each sleep, in microseconds
+    bool hung_up;                     // the next wait for input reports a hang-up
 };
 
 extern MemoryBackend memory_backend;
@@ -26,7 +26,8 @@ extern MemoryBackend memory_backend;
 // Thrown when the program waits for a key and the script has none left.
 struct ScriptEnded {};
 
-// Thrown instead of leaving the process.
+// Thrown instead of leaving the process; a hang-up gives 128 + SIGHUP, as
+// a shell reports it.
 struct ProgramExit {
     int status;
 };

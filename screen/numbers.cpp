@@ -1,6 +1,5 @@
 #include "screen/numbers.h"
 
-#include <cfenv>
 #include <cmath>
 
 #include "screen/errors.h"

@@ -2,21 +2,14 @@
 
 #include "screen/cp437.h"
 
-namespace {
-
-const std::uint8_t* cell(const ScreenMemory& screen, int row, int column) {
-    return &screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
-}
-
-} // namespace
-
 std::string row_text(int row, const ScreenMemory& screen) {
     std::string line;
     int last = screen_columns;
-    while (last > 0 && (cell(screen, row, last)[0] == ' ' || cell(screen, row, last)[0] == 0))
+    while (last > 0 &&
+           (screen_cell(screen, row, last)[0] == ' ' || screen_cell(screen, row, last)[0] == 0))
         --last;
     for (int c = 1; c <= last; ++c)
-        line += cp437_utf8[cell(screen, row, c)[0]];
+        line += cp437_utf8[screen_cell(screen, row, c)[0]];
     return line;
 }
 
@@ -24,7 +17,7 @@ std::string screen_text(const ScreenMemory& screen) {
     std::string text;
     for (int r = 1; r <= screen_rows; ++r) {
         for (int c = 1; c <= screen_columns; ++c)
-            text += cp437_utf8[cell(screen, r, c)[0]];
+            text += cp437_utf8[screen_cell(screen, r, c)[0]];
         text += '\n';
     }
     return text;
@@ -34,7 +27,7 @@ std::string attribute_layer(const std::map<int, char>& legend, const ScreenMemor
     std::string text;
     for (int r = 1; r <= screen_rows; ++r) {
         for (int c = 1; c <= screen_columns; ++c) {
-            auto it = legend.find(cell(screen, r, c)[1]);
+            auto it = legend.find(screen_cell(screen, r, c)[1]);
             text += it == legend.end() ? '?' : it->second;
         }
         text += '\n';

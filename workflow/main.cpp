@@ -3,37 +3,18 @@
 #include <vector>
 
 #include "editor/edit_lines.h"
-#include "screen/console.h"
-#include "screen/terminal.h"
-
-namespace {
-
-void draw_entry_area() {
-    set_color(14, 1);
-    clear_screen();
-    set_color(0, 3);
-    for (int row = 8; row <= 15; ++row) {
-        move_cursor(row, 14);
-        put_text(std::string(53, ' '));
-    }
-    move_cursor(10, 16);
-    put_line("Name: ");
-    move_cursor(11, 16);
-    put_line("Address: ");
-    move_cursor(12, 16);
-    put_line("City, State  ZIP");
-}
-
-} // namespace
+#include "screen/ending.h"
+#include "screen/errors.h"
+#include "terminal/terminal.h"
+#include "workflow/entry_area.h"
 
 int main() {
     start_terminal();
     try {
         draw_entry_area();
-        std::vector<std::string> label_lines = {std::string(25, '\0'), std::string(25, '\0'),
-                                                std::string(30, '\0')};
-        int current_row = 10;
-        int start_column = 35;
+        std::vector<std::string> label_lines = empty_address_lines();
+        int current_row = address_first_row;
+        int start_column = address_start_column;
         int insert_mode = 1;
         edit_lines(label_lines, current_row, start_column, insert_mode);
     } catch (const NumberedError& e) {

@@ -10,6 +10,9 @@
 #include "editor/edit_lines.h"
 #include "screen/backend.h"
 #include "screen/console.h"
+#include "screen/errors.h"
+#include "screen/key_codes.h"
+#include "screen/keyboard.h"
 #include "screen/memory_backend.h"
 
 namespace {
@@ -71,7 +74,7 @@ void check_frames() {
     memory_backend.frames.clear();
 }
 
-void checked_wait_for_input() {
+bool checked_wait_for_input() {
     try {
         memory->wait_for_input();
     } catch (const ScriptEnded&) {
@@ -79,6 +82,7 @@ void checked_wait_for_input() {
         throw;
     }
     check_frames();
+    return true;
 }
 
 std::string random_key(std::mt19937& rng) {

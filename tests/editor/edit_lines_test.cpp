@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "screen/errors.h"
+#include "screen/key_codes.h"
+#include "screen/keyboard.h"
 #include "screen/memory_backend.h"
 #include "screen/snapshot.h"
 

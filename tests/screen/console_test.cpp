@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "screen/console.h"
+#include "screen/errors.h"
+#include "screen/key_codes.h"
+#include "screen/keyboard.h"
 #include "screen/memory_backend.h"
 #include "screen/snapshot.h"
 

@@ -1,4 +1,4 @@
-#include "screen/terminfo.h"
+#include "terminal/terminfo.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,7 +1,7 @@
-#include "screen/keys.h"
+#include "terminal/key_decoder.h"
 
-#include "screen/console.h"
 #include "screen/cp437.h"
+#include "screen/key_codes.h"
 
 namespace {
 

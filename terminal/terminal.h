@@ -7,7 +7,8 @@
 // raw mode, arms the signal handlers and puts the terminal backend in force.
 void start_terminal();
 
-// Gives the terminal back in the user's own modes, cursor visible (before a
-// command runs), and takes it again with a full repaint afterwards.
+// Gives the terminal back in the user's own modes, cursor visible, before a
+// command runs (the caller presents the frame first), and takes it again
+// with a full repaint afterwards.
 void suspend_terminal();
 void resume_terminal();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
-#include "screen/keys.h"
+#include "screen/key_codes.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/render.h"
+#include "terminal/render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/render.h"
+#include "terminal/render.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,12 +13,9 @@ constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 const char* const cursor_hide = "\x1b[?25l";
 const char* const cursor_show = "\x1b[?25h";
 
-const std::uint8_t* cell_at(const Console& c, int row, int column) {
-    return &c.screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
-}
-
 bool cell_changed(const Console& model, const Console& shown, int row, int column) {
-    return std::memcmp(cell_at(model, row, column), cell_at(shown, row, column), 2) != 0;
+    return std::memcmp(screen_cell(model.screen, row, column),
+                       screen_cell(shown.screen, row, column), 2) != 0;
 }
 
 std::string cup(int row, int column) {
@@ -49,7 +46,7 @@ struct Emitter {
     // Writes the model's cell where the terminal cursor stands; with
     // autowrap off the cursor stays on column 80 after writing there.
     void put_cell(int column) {
-        const std::uint8_t* cell = cell_at(model, view.row, column);
+        const std::uint8_t* cell = screen_cell(model.screen, view.row, column);
         if (cell[1] != view.pen) {
             out += sgr_sequence(cell[1], caps);
             view.pen = cell[1];
@@ -63,12 +60,12 @@ struct Emitter {
     // attribute of the cell at `column`.
     bool gap_is_cheaper(int column) const {
         if (view.row == 0 || view.column >= column) return false;
-        int target = cell_at(model, view.row, column)[1];
+        int target = screen_cell(model.screen, view.row, column)[1];
         int jump = static_cast<int>(cup(view.row, column).size()) + sgr_cost(target);
         int pen = view.pen;
         int cost = 0;
         for (int c = view.column; c < column && cost < jump; ++c) {
-            const std::uint8_t* cell = cell_at(model, view.row, c);
+            const std::uint8_t* cell = screen_cell(model.screen, view.row, c);
             if (cell[1] != pen) {
                 cost += static_cast<int>(sgr_sequence(cell[1], caps).size());
                 pen = cell[1];

@@ -1,4 +1,4 @@
-#include "screen/terminal.h"
+#include "terminal/terminal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,9 +15,9 @@
 
 #include "screen/backend.h"
 #include "screen/console.h"
-#include "screen/keys.h"
-#include "screen/render.h"
-#include "screen/terminfo.h"
+#include "terminal/key_decoder.h"
+#include "terminal/render.h"
+#include "terminal/terminfo.h"
 
 namespace {
 
@@ -239,13 +239,18 @@ std::string terminal_poll_key() {
 }
 
 [[noreturn]] void terminal_exit(int status) {
-    terminal_present();
     restore_terminal();
     std::exit(status);
 }
 
-void terminal_wait_for_input() {
-    terminal_present();
+[[noreturn]] void terminal_hang_up() {
+    restore_terminal();
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+    std::_Exit(128 + SIGHUP);
+}
+
+bool terminal_wait_for_input() {
     int timeout_ms = -1;
     if (!term.input.empty()) {
         // Only the start of a sequence is queued: wake when the Esc time is up.
@@ -254,17 +259,15 @@ void terminal_wait_for_input() {
     }
     pollfd fds[2] = {{tty_in, POLLIN, 0}, {term.wake[0], POLLIN, 0}};
     int n = ::poll(fds, 2, timeout_ms);
-    if (n <= 0) return;
+    if (n <= 0) return true;
     if (fds[1].revents & POLLIN) {
         char drain[64];
         while (::read(term.wake[0], drain, sizeof drain) > 0) {
         }
     }
     // The terminal has gone away: there is no one left to wait for.
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL) && !(fds[0].revents & POLLIN)) {
-        restore_terminal();
-        std::exit(1);
-    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL) && !(fds[0].revents & POLLIN)) return false;
+    return true;
 }
 
 void terminal_beep() {
@@ -286,6 +289,7 @@ const Backend terminal_backend = {
     .now_us = now_us,
     .sleep_until_us = terminal_sleep_until,
     .exit_program = terminal_exit,
+    .hang_up = terminal_hang_up,
 };
 
 } // namespace
@@ -318,7 +322,6 @@ void start_terminal() {
 }
 
 void suspend_terminal() {
-    terminal_present();
     term.suspended = true;
     restore_terminal();
 }
