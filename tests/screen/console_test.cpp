@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "screen/console.h"
 #include "screen/errors.h"
@@ -32,15 +34,6 @@ std::string screen_with(const std::map<int, std::string>& rows) {
         text += line + std::string(screen_columns - width, ' ') + '\n';
     }
     return text;
-}
-
-void expect_error_5(void (*f)()) {
-    try {
-        f();
-        ADD_FAILURE() << "no error raised";
-    } catch (const NumberedError& e) {
-        EXPECT_EQ(e.number, 5);
-    }
 }
 
 TEST_F(ConsoleTest, FitTestMovesALongTextToTheNextRow) {
@@ -128,8 +121,7 @@ TEST_F(ConsoleTest, ControlCodes) {
          5,
          13,
          1},
-        {"tab from 11", "a\tb", {{5, "          a     b"}}, 5, 18, 0},
-        {"tab at 8k+1 still moves", "\t|", {{5, "                |"}}, 5, 18, 0},
+        {"tab from 12", "a\tb", {{5, "          a     b"}}, 5, 18, 0},
         {"line feed", "a\nb", {{5, "          a"}, {6, "b"}}, 6, 2, 0},
         {"carriage return", "a\rb", {{5, "          a"}, {6, "b"}}, 6, 2, 0},
         {"home",
@@ -196,6 +188,77 @@ TEST_F(ConsoleTest, ControlCodes) {
     }
 }
 
+// Tabs and cursor codes near the end of a row. put_text's fit test breaks
+// the line before any text that starts in the pending wrap, so only output
+// without the fit test (the fatal report, the prompt of line input) meets
+// the codes there; row 3 column 81 is reached by "ab" from column 79.
+TEST_F(ConsoleTest, TabsAndCursorCodesAtTheEndOfARow) {
+    const std::string ab = std::string(78, ' ') + "ab";
+    struct Case {
+        const char* name;
+        int column;       // where the text starts on row 3
+        std::string text; // "X" marks where the next glyph lands
+        std::map<int, std::string> rows;
+        int row_after, column_after;
+    } cases[] = {
+        {"tab from an 8k+1 column", 9, "\tX", {{3, std::string(16, ' ') + "X"}}, 3, 18},
+        {"tab from 73 reaches the pending wrap", 73, "\tX", {{4, "X"}}, 4, 2},
+        {"tab from 80 writes one blank", 80, "\tX", {{4, "X"}}, 4, 2},
+        {"tab in the pending wrap ends on column 9 of the next row",
+         79,
+         "ab\tX",
+         {{3, ab}, {4, std::string(8, ' ') + "X"}},
+         4,
+         10},
+        {"left in the pending wrap lands on column 80",
+         79,
+         "ab\x1dX",
+         {{3, "                                                                              aX"}},
+         3,
+         81},
+        {"right keeps the pending wrap", 79, "ab\x1cX", {{3, ab}, {4, "X"}}, 4, 2},
+        {"up cancels the pending wrap",
+         79,
+         "ab\x1eX",
+         {{2, std::string(79, ' ') + "X"}, {3, ab}},
+         2,
+         81},
+        {"down cancels the pending wrap",
+         79,
+         "ab\x1fX",
+         {{3, ab}, {4, std::string(79, ' ') + "X"}},
+         4,
+         81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_screen();
+        move_cursor(3, c.column);
+        put_text_plain(c.text);
+        EXPECT_EQ(screen_text(), screen_with(c.rows));
+        EXPECT_EQ(console.state.row, c.row_after);
+        EXPECT_EQ(console.state.column, c.column_after);
+    }
+}
+
+TEST_F(ConsoleTest, EightyCharactersOnRow25ThenOneMoreGlyph) {
+    for (int r = 1; r <= 25; ++r) {
+        move_cursor(r, 1);
+        put_text("row " + std::to_string(r));
+    }
+    move_cursor(25, 1);
+    put_text(std::string(80, '='));
+    put_text("x"); // no cell left: the line break scrolls the text view
+    std::map<int, std::string> rows;
+    for (int r = 1; r <= 23; ++r)
+        rows[r] = "row " + std::to_string(r + 1);
+    rows[24] = "x";
+    rows[25] = std::string(80, '=');
+    EXPECT_EQ(screen_text(), screen_with(rows));
+    EXPECT_EQ(console.state.row, 24);
+    EXPECT_EQ(console.state.column, 2);
+}
+
 TEST_F(ConsoleTest, ClearScreenUsesTheCurrentAttributeOnAllRows) {
     move_cursor(25, 80);
     put_text("x");
@@ -226,16 +289,38 @@ TEST_F(ConsoleTest, SetColorAttributes) {
     EXPECT_EQ(cell_attribute(2, 1), 0x0F);
 }
 
-TEST_F(ConsoleTest, RangeErrorsRaiseFive) {
+// A refused call raises 5 and changes nothing, also when some of its
+// arguments are in range.
+TEST_F(ConsoleTest, RangeErrorsRaiseFiveAndChangeNothing) {
     void (*calls[])() = {
-        [] { set_color(32, 0); },    [] { set_color(0, 16); },
-        [] { set_color(-1, 0); },    [] { move_cursor(0, 1); },
-        [] { move_cursor(26, 1); },  [] { move_cursor(1, 0); },
-        [] { move_cursor(1, 81); },  [] { set_cursor_shape(std::nullopt, std::nullopt, 7); },
-        [] { set_cursor_shape(2); }, [] { set_cursor_shape(1, 32); },
+        [] { set_color(32, 0); },
+        [] { set_color(0, 16); },
+        [] { set_color(-1, 0); },
+        [] { set_color(14, 16); },
+        [] { move_cursor(0, 1); },
+        [] { move_cursor(26, 1); },
+        [] { move_cursor(1, 0); },
+        [] { move_cursor(1, 81); },
+        [] { move_cursor(5, 81); },
+        [] { set_cursor_shape(std::nullopt, std::nullopt, 7); },
+        [] { set_cursor_shape(0, std::nullopt, 7); },
+        [] { set_cursor_shape(2); },
+        [] { set_cursor_shape(1, 32); },
+        [] { set_cursor_shape(0, 3, 32); },
     };
-    for (auto call : calls)
-        expect_error_5(call);
+    set_color(3, 1);
+    move_cursor(7, 9);
+    set_cursor_shape(1, 6, 7);
+    const Console before = console;
+    for (auto call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no error raised";
+        } catch (const NumberedError& e) {
+            EXPECT_EQ(e.number, 5);
+        }
+        EXPECT_EQ(std::memcmp(&before, &console, sizeof console), 0);
+    }
     move_cursor(25, 1); // accepted
     EXPECT_EQ(console.state.row, 25);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <map>
+#include <string>
+
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/keyboard.h"
@@ -54,6 +58,47 @@ TEST_F(FatalReportTest, ReportTextPauseKeyWaitAndStatus) {
         FAIL();
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
+    }
+}
+
+// The report scrolls as the PC's teletype output does: each new bottom row
+// is blank in the attribute of the cell at the cursor, not in the program's
+// colours, so the whole report keeps the colours the cells already have.
+TEST_F(FatalReportTest, AScrollingReportKeepsTheColoursOfTheCells) {
+    set_color(15, 4);
+    move_cursor(24, 1);
+    put_text(std::string(80, ' ')); // row 24 red; the cursor in the pending wrap
+    set_color(0, 3);
+    feed_keys({""});
+    EXPECT_THROW(fatal_report(NumberedError{61, "write_line"}), ScriptEnded);
+    EXPECT_EQ(row_text(22), "Disk full in write_line");
+    EXPECT_EQ(row_text(23), "");
+    EXPECT_EQ(row_text(24), "Hit any key to return to system");
+    std::string expected;
+    for (int r = 1; r <= 25; ++r)
+        expected += std::string(80, r >= 21 && r <= 24 ? 'r' : 'b') + '\n';
+    EXPECT_EQ(attribute_layer({{0x1E, 'b'}, {0x4F, 'r'}}), expected);
+}
+
+// A terminal that hangs up ends the program at once, as SIGHUP does, from
+// every wait for a key: no report, no key awaited.
+TEST_F(FatalReportTest, AHangUpEndsEveryKeyWait) {
+    void (*waits[])() = {
+        [] { wait_key(); },
+        [] {
+            fatal_report(NumberedError{5, "move_cursor"});
+        },
+        [] { break_ending(); },
+    };
+    for (auto wait : waits) {
+        SetUp();
+        memory_backend.hung_up = true;
+        try {
+            wait();
+            ADD_FAILURE() << "the program went on";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.status, 128 + SIGHUP);
+        }
     }
 }
 

@@ -38,6 +38,7 @@ TEST(RaiseError, OutOfRangeNumbersBecomeFive) {
     for (const Case& c : cases) {
         try {
             raise_error(c.raised, "here");
+            ADD_FAILURE() << "nothing raised for " << c.raised;
         } catch (const NumberedError& e) {
             EXPECT_EQ(e.number, c.number) << c.raised;
             EXPECT_STREQ(e.where, "here");
