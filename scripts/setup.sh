@@ -1,34 +1,51 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian packages) and builds qlabels into
-# build/. Sourced by start.sh and test.sh.
+# Installs what the build needs (Debian packages) and defines how each tree
+# is configured and built. Sourced by start.sh, test.sh and the script tests.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# Every option, every time: the CMake cache keeps options from the last
+# configure, so a tree configured by one script would otherwise build the
+# other script's way.
+start_options=(-DQLABELS_TESTS=OFF -DQLABELS_BENCH=OFF -DQLABELS_WERROR=OFF -DQLABELS_SANITIZE=OFF)
+test_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=ON -DQLABELS_WERROR=ON -DQLABELS_SANITIZE=OFF)
+sanitize_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=OFF -DQLABELS_WERROR=ON -DQLABELS_SANITIZE=ON)
 
 packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libbenchmark-dev libvterm-dev)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
+install_packages() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "installing: ${missing[*]}" >&2
   "${sudo[@]}" apt-get update -qq >&2
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
-fi
+}
 
-jobs=$(nproc 2>/dev/null || echo 2)
-
-# build_tree DIR [CMAKE OPTIONS...]: configure once, then build.
-build_tree() {
+# configure_tree DIR [CMAKE OPTIONS...]
+configure_tree() {
   local dir=$1; shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$dir" "$@" >&2
-  fi
-  cmake --build "$dir" -j "$jobs" >&2
+  cmake -S "$top" -B "$dir" "$@" >&2
+}
+
+# build_tree DIR [CMAKE OPTIONS...]: configure, then build.
+build_tree() {
+  configure_tree "$@"
+  cmake --build "$1" -j "$jobs" >&2
+}
+
+# The trees the two commands use.
+build_start() { build_tree "$top/build" "${start_options[@]}"; }
+build_test() {
+  build_tree "$top/build" "${test_options[@]}"
+  build_tree "$top/build/sanitize" "${sanitize_options[@]}"
 }

@@ -3,6 +3,7 @@
 # programs first on PATH.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-build_tree "$top/build" -DQLABELS_TESTS=OFF -DQLABELS_BENCH=OFF
+install_packages
+build_start
 export PATH="$top/build/bin:$PATH"
 exec "$top/build/bin/qlabels"

@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and end-to-end tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the benchmarks.
+# Fails when something that should have run did not.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+install_packages
+build_test
 
-build_tree "$top/build" -DQLABELS_WERROR=ON
-build_tree "$top/build/sanitize" -DQLABELS_SANITIZE=ON -DQLABELS_WERROR=ON -DQLABELS_BENCH=OFF
+fail() { echo "test.sh: $*" >&2; exit 1; }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$top/build/sanitize"
-ctest --output-on-failure -j "$jobs" --timeout 120
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+ctest --output-on-failure -j "$jobs" --timeout 120 --no-tests=error | tee "$log"
+if grep -q 'tests did not run' "$log"; then
+  fail "some tests were skipped (listed above)"
+fi
 
-# Benchmarks print their figures; they do not judge.
-for b in "$top"/build/bin/bench_*; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.05 || echo "benchmark $(basename "$b") failed"
+# Both test binaries must have contributed tests; a missing source glob or
+# an option left off would otherwise pass with fewer tests.
+listing=$(ctest --show-only=json-v1)
+for t in unit_tests e2e_tests; do
+  grep -q "/bin/$t\"" <<<"$listing" || fail "no tests from $t were run"
+done
+
+# Every benchmark source has its binary, and each runs to the end and prints
+# its figures. Benchmarks do not judge the figures themselves.
+for src in "$top"/bench/*.cpp; do
+  name=$(basename "$src" .cpp)
+  b="$top/build/bin/$name"
+  [ -x "$b" ] || fail "benchmark $name was not built"
+  echo "== $name"
+  "$b" --benchmark_min_time=0.05 | tee "$log" || fail "benchmark $name exited with status ${PIPESTATUS[0]}"
+  if grep -q 'ERROR OCCURRED' "$log"; then
+    fail "benchmark $name reported an error"
+  fi
+  grep -Eq '^BM_[^ ]+ +[0-9.]+ (ns|us|ms|s) ' "$log" || fail "benchmark $name printed no figures"
 done
