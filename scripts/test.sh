@@ -5,6 +5,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_packages
+# Benchmark binaries are relinked each run, so one left from an older tree
+# cannot stand in for a benchmark that no longer builds.
+rm -f "$top"/build/bin/bench_*
 build_test
 
 fail() { echo "test.sh: $*" >&2; exit 1; }
