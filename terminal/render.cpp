@@ -4,22 +4,18 @@
 #include <cstring>
 
 #include "screen/cp437.h"
+#include "terminal/sequences.h"
 
 namespace {
 
 // ANSI colour number of each PC colour 0 to 7.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-const char* const cursor_hide = "\x1b[?25l";
-const char* const cursor_show = "\x1b[?25h";
+constexpr std::uint8_t blink_bit = 0x80;
 
 bool cell_changed(const Console& model, const Console& shown, int row, int column) {
     return std::memcmp(screen_cell(model.screen, row, column),
                        screen_cell(shown.screen, row, column), 2) != 0;
-}
-
-std::string cup(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 // The renderer's running state while it emits one frame.
@@ -28,6 +24,12 @@ struct Emitter {
     const TerminalCaps& caps;
     TerminalView& view;
     std::string& out;
+
+    // The attribute as the terminal can show it: without colours, only
+    // blink is left, so cells that differ in colour alone share one pen.
+    int shown(std::uint8_t attribute) const {
+        return caps.colours ? attribute : attribute & blink_bit;
+    }
 
     int sgr_cost(int attribute) const {
         return attribute == view.pen
@@ -38,7 +40,7 @@ struct Emitter {
 
     void move_to(int row, int column) {
         if (view.row == row && view.column == column) return;
-        out += cup(row, column);
+        out += cursor_position(row, column);
         view.row = row;
         view.column = column;
     }
@@ -47,9 +49,9 @@ struct Emitter {
     // autowrap off the cursor stays on column 80 after writing there.
     void put_cell(int column) {
         const std::uint8_t* cell = screen_cell(model.screen, view.row, column);
-        if (cell[1] != view.pen) {
+        if (shown(cell[1]) != view.pen) {
             out += sgr_sequence(cell[1], caps);
-            view.pen = cell[1];
+            view.pen = shown(cell[1]);
         }
         out += cp437_utf8[cell[0]];
         if (view.column < screen_columns) ++view.column;
@@ -60,15 +62,15 @@ struct Emitter {
     // attribute of the cell at `column`.
     bool gap_is_cheaper(int column) const {
         if (view.row == 0 || view.column >= column) return false;
-        int target = screen_cell(model.screen, view.row, column)[1];
-        int jump = static_cast<int>(cup(view.row, column).size()) + sgr_cost(target);
+        int target = shown(screen_cell(model.screen, view.row, column)[1]);
+        int jump = static_cast<int>(cursor_position(view.row, column).size()) + sgr_cost(target);
         int pen = view.pen;
         int cost = 0;
         for (int c = view.column; c < column && cost < jump; ++c) {
             const std::uint8_t* cell = screen_cell(model.screen, view.row, c);
-            if (cell[1] != pen) {
+            if (shown(cell[1]) != pen) {
                 cost += static_cast<int>(sgr_sequence(cell[1], caps).size());
-                pen = cell[1];
+                pen = shown(cell[1]);
             }
             cost += static_cast<int>(std::strlen(cp437_utf8[cell[0]]));
         }
@@ -93,19 +95,21 @@ struct Emitter {
 } // namespace
 
 std::string sgr_sequence(std::uint8_t attribute, const TerminalCaps& caps) {
-    int foreground = attribute & 15;
-    int background = (attribute >> 4) & 7;
-    std::string s = "\x1b[0;";
-    int colour = ansi_colour[foreground & 7];
-    if (foreground < 8)
-        s += std::to_string(30 + colour);
-    else if (caps.bright_sgr)
-        s += std::to_string(90 + colour);
-    else
-        s += "1;" + std::to_string(30 + colour);
-    s += ";" + std::to_string(40 + ansi_colour[background]);
-    if (attribute & 0x80) s += ";5";
-    return s + "m";
+    std::string p = "0";
+    if (caps.colours) {
+        int foreground = attribute & 15;
+        int background = (attribute >> 4) & 7;
+        int colour = ansi_colour[foreground & 7];
+        if (foreground < 8)
+            p += ";" + std::to_string(30 + colour);
+        else if (caps.bright_sgr)
+            p += ";" + std::to_string(90 + colour);
+        else
+            p += ";1;" + std::to_string(30 + colour);
+        p += ";" + std::to_string(40 + ansi_colour[background]);
+    }
+    if (attribute & blink_bit) p += ";5";
+    return graphic_rendition(p);
 }
 
 const std::string& cursor_shape(int start, const TerminalCaps& caps) {
@@ -125,7 +129,11 @@ void forget_view(TerminalView& view) {
 void render_frame(const Console& model, TerminalView& view, const TerminalCaps& caps,
                   std::string& out) {
     bool whole = !view.valid;
-    if (whole) forget_view(view);
+    if (whole) {
+        // Nothing is known of the pen or shape; the cursor position may be.
+        view.pen = -1;
+        view.shape.clear();
+    }
     Emitter e{model, caps, view, out};
     e.cells(whole);
 

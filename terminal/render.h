@@ -15,15 +15,16 @@ struct TerminalCaps {
     std::string cursor_half;      // start lines 3 to 5
     std::string cursor_block;     // start lines 0 to 2
     // An empty string: the terminal keeps its own shape.
+    bool colours = true; // false: no colour at all, only blink (terminfo colors below 8)
 };
 
 // What the terminal shows now, as far as we know: the front buffer.
 struct TerminalView {
-    bool valid;        // false: nothing known; the next frame is sent whole
-    Console shown;     // the model as last sent
-    int pen;           // the attribute the terminal's SGR state now has, -1 unknown
-    int row, column;   // where the terminal's cursor now stands (1-based), 0 unknown
-    std::string shape; // the cursor shape string last sent ("" none yet)
+    bool valid = false;      // false: the cells are not known; the next frame is sent whole
+    Console shown;           // the model as last sent
+    int pen = -1;            // the attribute the terminal's SGR state now has, -1 unknown
+    int row = 0, column = 0; // where the terminal's cursor now stands (1-based), 0 unknown
+    std::string shape;       // the cursor shape string last sent ("" none yet)
 };
 
 // Appends to `out` what brings the terminal from `view` to `model`, and
@@ -32,11 +33,12 @@ void render_frame(const Console& model, TerminalView& view, const TerminalCaps& 
                   std::string& out);
 
 // Makes the next frame whole (after a resize, or after a command wrote to
-// the terminal).
+// the terminal). A caller that has just cleared the terminal, and so knows
+// the cursor is home, sets row and column to 1 after this.
 void forget_view(TerminalView& view);
 
 // The SGR sequence that sets a PC attribute: reset, foreground, background,
-// blink.
+// blink; on a terminal without colours reset and blink alone.
 std::string sgr_sequence(std::uint8_t attribute, const TerminalCaps& caps);
 
 // The shape string for a cursor whose top scan line is `start`.

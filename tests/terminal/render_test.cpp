@@ -459,6 +459,51 @@ TEST(RenderFrame, FirstFrameOfAFreshView) {
     expect_shows(t, model, plain_caps);
 }
 
+TEST(RenderFrame, AfterAClearTheCursorIsKnownHome) {
+    Console model = fresh_console();
+    set_cell(model, 1, 1, 'a', 7);
+    TerminalView view{};
+    forget_view(view);
+    view.row = view.column = 1; // as the terminal backend leaves it after its clear
+    std::string out = render(model, view, xterm_caps);
+    EXPECT_TRUE(out.starts_with("\x1b[0;37;40ma")) << out.substr(0, 20);
+    Terminal t;
+    t.row = t.column = 1;
+    t.apply(out);
+    expect_shows(t, model, xterm_caps);
+}
+
+// A terminal without colours (terminfo colors absent, as on a vt100): the
+// frame carries reset and blink, never a colour.
+TEST(RenderFrame, NoColourSequencesWithoutColours) {
+    TerminalCaps mono = plain_caps;
+    mono.colours = false;
+    EXPECT_EQ(sgr_sequence(0x1E, mono), "\x1b[0m");
+    EXPECT_EQ(sgr_sequence(0x70, mono), "\x1b[0m");
+    EXPECT_EQ(sgr_sequence(0xCF, mono), "\x1b[0;5m");
+
+    Console model = fresh_console();
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_columns; ++c)
+            set_cell(model, r, c, 'a' + c % 26, (r * 37 + c) % 256);
+    TerminalView view{};
+    std::string out = render(model, view, mono);
+    std::size_t sgrs = 0;
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+         at = out.find("\x1b[", at + 1)) {
+        std::size_t end = out.find_first_of("HmlhqJ", at + 2);
+        ASSERT_NE(end, std::string::npos);
+        if (out[end] != 'm') continue;
+        ++sgrs;
+        const std::string sgr = out.substr(at, end + 1 - at);
+        EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[0;5m") << sgr.substr(1);
+    }
+    // Cells that differ only in colour share one pen: a few switches per
+    // row between blinking and not, not one per cell.
+    EXPECT_GT(sgrs, 0u);
+    EXPECT_LT(sgrs, std::size_t{screen_rows * screen_columns / 4});
+}
+
 TEST(RenderFrame, RandomModelsRoundTrip) {
     const TerminalCaps* const all_caps[] = {&xterm_caps, &linux_caps,
                                             &plain_caps}; // plain: bold brights
