@@ -1,11 +1,14 @@
 #include "terminal/key_decoder.h"
 
+#include <utility>
+
 #include "screen/cp437.h"
 #include "screen/key_codes.h"
 
 namespace {
 
 constexpr char esc = '\x1b';
+constexpr char ctrl_z = 26;
 
 // Scan codes the decoder produces beyond those the program acts on.
 constexpr int scan_null = 3; // Ctrl+2: the PC's NUL key
@@ -74,9 +77,9 @@ constexpr std::string_view keypad_keys = "\r=*+,-./0123456789";
 
 void add(KeyTable& table, std::string bytes, std::string key) {
     if (bytes.size() < 2 || bytes[0] != esc) return;
-    for (const auto& entry : table.entries)
-        if (entry.first == bytes) return;
-    table.entries.emplace_back(std::move(bytes), std::move(key));
+    for (const KeyEntry& entry : table.entries)
+        if (entry.bytes == bytes) return;
+    table.entries.push_back({std::move(bytes), std::move(key)});
 }
 
 // The scan code of Alt plus a printable ASCII character on a US keyboard:
@@ -102,7 +105,8 @@ int alt_scan(char c) {
     return 0;
 }
 
-DecodedKey wait() {
+// The bytes may be the start of something longer: decode nothing yet.
+DecodedKey need_more() {
     return {"", 0};
 }
 DecodedKey swallow(std::size_t used) {
@@ -116,7 +120,7 @@ bool young(std::int64_t age_us) {
     return age_us < esc_timeout_us;
 }
 
-bool in(unsigned char b, unsigned char low, unsigned char high) {
+bool in_range(unsigned char b, unsigned char low, unsigned char high) {
     return b >= low && b <= high;
 }
 
@@ -125,11 +129,11 @@ DecodedKey decode_utf8(std::string_view input, std::int64_t age_us) {
     const auto b0 = static_cast<unsigned char>(input[0]);
     std::size_t length = 0;
     unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (in(b0, 0xC2, 0xDF))
+    if (in_range(b0, 0xC2, 0xDF))
         length = 2;
-    else if (in(b0, 0xE0, 0xEF))
+    else if (in_range(b0, 0xE0, 0xEF))
         length = 3;
-    else if (in(b0, 0xF0, 0xF4))
+    else if (in_range(b0, 0xF0, 0xF4))
         length = 4;
     else
         return swallow(1);
@@ -139,9 +143,9 @@ DecodedKey decode_utf8(std::string_view input, std::int64_t age_us) {
     if (b0 == 0xF4) high = 0x8F; // nothing above U+10FFFF
     char32_t c = b0 & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
-        if (i == input.size()) return young(age_us) ? wait() : swallow(i);
+        if (i == input.size()) return young(age_us) ? need_more() : swallow(i);
         const auto b = static_cast<unsigned char>(input[i]);
-        if (!in(b, i == 1 ? low : 0x80, i == 1 ? high : 0xBF)) return swallow(i);
+        if (!in_range(b, i == 1 ? low : 0x80, i == 1 ? high : 0xBF)) return swallow(i);
         c = c << 6 | (b & 0x3F);
     }
     const int code = cp437_from_unicode(c);
@@ -165,21 +169,22 @@ Sequence parse_csi(std::string_view input) {
     std::size_t i = 2;
     if (i < n && input[i] == '[') {
         if (++i == n) return {Parse::incomplete, i};
-        if (in(static_cast<unsigned char>(input[i]), 0x40, 0x7E)) return {Parse::complete, i + 1};
+        if (in_range(static_cast<unsigned char>(input[i]), 0x40, 0x7E))
+            return {Parse::complete, i + 1};
         return {Parse::broken, i};
     }
     bool plain = true; // parameters of digits and ';' only
-    while (i < n && in(static_cast<unsigned char>(input[i]), 0x30, 0x3F)) {
-        plain = plain && in(static_cast<unsigned char>(input[i]), '0', ';');
+    while (i < n && in_range(static_cast<unsigned char>(input[i]), 0x30, 0x3F)) {
+        plain = plain && in_range(static_cast<unsigned char>(input[i]), '0', ';');
         ++i;
     }
     const bool any_parameters = i > 2;
-    while (i < n && in(static_cast<unsigned char>(input[i]), 0x20, 0x2F)) {
+    while (i < n && in_range(static_cast<unsigned char>(input[i]), 0x20, 0x2F)) {
         if (input[i] == '$' && plain && any_parameters) return {Parse::complete, i + 1};
         ++i;
     }
     if (i == n) return {Parse::incomplete, i};
-    if (in(static_cast<unsigned char>(input[i]), 0x40, 0x7E)) return {Parse::complete, i + 1};
+    if (in_range(static_cast<unsigned char>(input[i]), 0x40, 0x7E)) return {Parse::complete, i + 1};
     return {Parse::broken, i};
 }
 
@@ -188,23 +193,23 @@ Sequence parse_csi(std::string_view input) {
 Sequence parse_ss3(std::string_view input) {
     const std::size_t n = input.size();
     std::size_t i = 2;
-    while (i < n && in(static_cast<unsigned char>(input[i]), 0x30, 0x3F))
+    while (i < n && in_range(static_cast<unsigned char>(input[i]), 0x30, 0x3F))
         ++i;
     if (i == n) return {Parse::incomplete, i};
-    if (in(static_cast<unsigned char>(input[i]), 0x40, 0x7E)) return {Parse::complete, i + 1};
+    if (in_range(static_cast<unsigned char>(input[i]), 0x40, 0x7E)) return {Parse::complete, i + 1};
     return {Parse::broken, i};
 }
 
 // What ESC followed by something the table does not know is.
 DecodedKey decode_escape(std::string_view input, std::int64_t age_us) {
-    if (input.size() == 1) return young(age_us) ? wait() : DecodedKey{"\x1b", 1};
+    if (input.size() == 1) return young(age_us) ? need_more() : DecodedKey{"\x1b", 1};
     const char c = input[1];
     if (c == '[' || c == 'O') {
         const Sequence s = c == '[' ? parse_csi(input) : parse_ss3(input);
         switch (s.parse) {
         case Parse::complete: return swallow(s.length);
         case Parse::incomplete:
-            if (young(age_us)) return wait();
+            if (young(age_us)) return need_more();
             break;
         case Parse::broken: break;
         }
@@ -212,14 +217,14 @@ DecodedKey decode_escape(std::string_view input, std::int64_t age_us) {
         return s.length == 2 ? extended(alt_scan(c), 2) : swallow(s.length);
     }
     if (c == ' ') return {" ", 2}; // Alt+Space is the space, as on the PC
-    if (in(static_cast<unsigned char>(c), 0x21, 0x7E)) return extended(alt_scan(c), 2);
+    if (in_range(static_cast<unsigned char>(c), 0x21, 0x7E)) return extended(alt_scan(c), 2);
     if (c == '\x7f' || c == '\b') return extended(scan_alt_backspace, 2);
     if (c == '\r') return extended(scan_alt_enter, 2);
     if (c == '\t') return extended(scan_alt_tab, 2);
     if (static_cast<unsigned char>(c) >= 0x80) {
         // Alt with a character beyond ASCII: no PC key, swallowed whole.
         const DecodedKey rest = decode_utf8(input.substr(1), age_us);
-        return rest.used == 0 ? wait() : swallow(1 + rest.used);
+        return rest.used == 0 ? need_more() : swallow(1 + rest.used);
     }
     // ESC, then another control key (also a second ESC): the first is Esc.
     return {"\x1b", 1};
@@ -244,20 +249,20 @@ DecodedKey decode_key(const KeyTable& table, std::string_view input, std::int64_
     if (b == esc) {
         // Longest entry that matches; wait while the bytes could still grow
         // into a longer one.
-        const std::pair<std::string, std::string>* best = nullptr;
+        const KeyEntry* best = nullptr;
         bool longer_possible = false;
-        for (const auto& entry : table.entries) {
-            const std::string& bytes = entry.first;
-            if (input.starts_with(bytes)) {
-                if (!best || bytes.size() > best->first.size()) best = &entry;
-            } else if (std::string_view{bytes}.starts_with(input)) {
+        for (const KeyEntry& entry : table.entries) {
+            if (input.starts_with(entry.bytes)) {
+                if (!best || entry.bytes.size() > best->bytes.size()) best = &entry;
+            } else if (std::string_view{entry.bytes}.starts_with(input)) {
                 longer_possible = true;
             }
         }
-        if (longer_possible && young(age_us)) return wait();
-        if (best) return {best->second, best->first.size()};
+        if (longer_possible && young(age_us)) return need_more();
+        if (best) return {best->key, best->bytes.size()};
         return decode_escape(input, age_us);
     }
+    if (b == ctrl_z) return {"", 1, true};
     if (b == 127 || b == '\b') return {"\b", 1};
     if (b == 0) return extended(scan_null, 1);
     if (b < 0x80) return {std::string(1, static_cast<char>(b)), 1};

@@ -8,15 +8,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 constexpr std::int64_t esc_timeout_us = 25'000; // a lone Esc is Esc after this long
 
-// Byte sequence -> key text. Earlier entries win over later ones with the
-// same bytes; the decoder takes the longest entry that matches.
+struct KeyEntry {
+    std::string bytes; // what the terminal sends
+    std::string key;   // the key text
+};
+
+// Earlier entries win over later ones with the same bytes; the decoder takes
+// the longest entry that matches.
 struct KeyTable {
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<KeyEntry> entries;
 };
 
 // The terminfo key strings (lookup returns "" for an absent capability) plus
@@ -28,11 +32,12 @@ KeyTable make_key_table(std::string (*lookup)(const char* capname));
 struct DecodedKey {
     std::string key;
     std::size_t used;
+    bool suspend = false; // Ctrl+Z (byte 26): the program is to stop, as SIGTSTP stops it
 };
 
 // Decodes the front of `input` (non-empty).
 // used == 0: the bytes may be the start of a longer sequence and are younger
 // than esc_timeout_us (age_us = time since they arrived): wait for more.
 // key == "" with used > 0: bytes swallowed (an unknown sequence, invalid
-// UTF-8, a character without a code page 437 code).
+// UTF-8, a character without a code page 437 code), or a suspend request.
 DecodedKey decode_key(const KeyTable& table, std::string_view input, std::int64_t age_us);

@@ -196,8 +196,8 @@ const Family families[] = {
 };
 
 struct Decoded {
-    std::vector<std::string> keys;
-    std::size_t left; // bytes still waiting at the end
+    std::vector<std::string> keys; // a suspend request shows as "suspend"
+    std::size_t left;              // bytes still waiting at the end
 };
 
 // Decodes key after key, as the console's queue does.
@@ -207,6 +207,10 @@ Decoded decode_all(const KeyTable& table, std::string_view input, std::int64_t a
         DecodedKey d = decode_key(table, input, age_us);
         if (d.used == 0) break;
         EXPECT_LE(d.used, input.size());
+        if (d.suspend) {
+            EXPECT_EQ(d.key, "");
+            out.keys.push_back("suspend");
+        }
         if (!d.key.empty()) out.keys.push_back(d.key);
         input.remove_prefix(d.used);
     }
@@ -306,7 +310,8 @@ TEST(KeyDecoder, SingleBytes) {
         {"\t", "\t"},
         {"\n", "\n"},
         {"\x01", "\x01"},
-        {"\x1a", "\x1a"},
+        {"\x19", "\x19"},
+        {"\x1b", "\x1b"}, // after the Esc time
         {"a", "a"},
         {" ", " "},
         {"~", "~"},
@@ -315,9 +320,32 @@ TEST(KeyDecoder, SingleBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(show(c.bytes));
-        DecodedKey d = decode_key(table, c.bytes, 0);
+        DecodedKey d = decode_key(table, c.bytes, esc_timeout_us);
         EXPECT_EQ(d.key, c.key);
         EXPECT_EQ(d.used, 1u);
+        EXPECT_FALSE(d.suspend);
+    }
+}
+
+TEST(KeyDecoder, CtrlZIsASuspendRequestNotAKey) {
+    const KeyTable table = make_key_table(lookup<&xterm_caps>);
+    const struct Case {
+        std::string bytes;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"\x1a", {"suspend"}},
+        {"a\x1a"
+         "b",
+         {"a", "suspend", "b"}}, // keys on both sides kept, in order
+        {"\x1a\x1a", {"suspend", "suspend"}},
+        {"\x1b\x1a", {"\x1b", "suspend"}}, // Esc, then Ctrl+Z: no Alt key
+        {"\x1b[1;\x1a", {"suspend"}},      // a sequence broken off by it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(show(c.bytes));
+        Decoded d = decode_all(table, c.bytes, 0);
+        EXPECT_EQ(d.keys, c.keys);
+        EXPECT_EQ(d.left, 0u);
     }
 }
 
