@@ -265,15 +265,94 @@ TEST(Harness, AnswersTerminalQueries) {
     ASSERT_TRUE(wait_for_screen(s.get(), "1b 5b 3f"));
 }
 
+TEST(Harness, CanWithholdTheAnswers) {
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        SessionOptions o;
+        o.answer_queries = answer;
+        // The first byte that arrives after the query: its answer, or the key.
+        auto s = run_sh("stty -echo -icanon; printf 'ready\\033[c'; head -c 1 | od -An -tx1", o);
+        ASSERT_TRUE(wait_for_text(s.get(), 1, 1, "ready"));
+        ASSERT_TRUE(wait_quiet(s.get(), 50));
+        send_text(s.get(), "x");
+        EXPECT_TRUE(wait_for_screen(s.get(), answer ? " 1b" : " 78"));
+    }
+}
+
 TEST(Harness, CountsBytesReceived) {
     auto s = run_sh("printf abcde; read x; printf fg");
     ASSERT_TRUE(wait_for_text(s.get(), 1, 1, "abcde"));
     EXPECT_EQ(bytes_received(s.get()), 5u);
+    EXPECT_EQ(received(s.get()), "abcde");
     reset_bytes_received(s.get());
     EXPECT_EQ(bytes_received(s.get()), 0u);
     send(s.get(), "\r"); // echoed as CR LF
     ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
     EXPECT_EQ(bytes_received(s.get()), 4u);
+    EXPECT_EQ(received(s.get()), "\r\nfg");
+}
+
+TEST(Harness, StartsTheChildWithSignalsIgnored) {
+    SessionOptions o;
+    o.ignored_signals = {SIGHUP, SIGUSR1};
+    // SigIgn is a mask with bit n-1 for signal n: SIGHUP 1, SIGUSR1 10.
+    auto s = run_sh("awk '/SigIgn/ { print $2 }' /proc/self/status", o);
+    ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
+    EXPECT_EQ(row_text(s.get(), 1), "0000000000000201") << screen_text(s.get());
+}
+
+TEST(Harness, ClosingTheTerminalHangsUpTheChild) {
+    struct Case {
+        bool hup_ignored;
+        int status, signal;
+    } cases[] = {
+        {false, -1, SIGHUP}, // the kernel's SIGHUP ends it
+        {true, 7, 0},        // else the read sees the end of input
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hup_ignored);
+        SessionOptions o;
+        if (c.hup_ignored) o.ignored_signals = {SIGHUP};
+        auto s = run_sh("printf ready; read x; exit 7", o);
+        ASSERT_TRUE(wait_for_text(s.get(), 1, 1, "ready"));
+        close_terminal(s.get());
+        EXPECT_TRUE(output_closed(s.get()));
+        int status = 0, signal = 0;
+        ASSERT_TRUE(wait_exit(s.get(), 5000, &status, &signal));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(signal, c.signal);
+        EXPECT_EQ(row_text(s.get(), 1), "ready"); // the screen stays
+        send_text(s.get(), "ignored");            // nowhere to go, and no harm
+    }
+}
+
+TEST(Harness, FeedsTheEmulatorAndReadsItsModes) {
+    SessionOptions o;
+    o.emulator_input = "\033[4 q";
+    auto s = run_sh("printf ready; read x", o);
+    EXPECT_EQ(cursor_shape(s.get()), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_FALSE(cursor_blink(s.get()));
+    ASSERT_TRUE(wait_for_text(s.get(), 1, 1, "ready"));
+    EXPECT_EQ(dec_mode(s.get(), 7), 1);
+    EXPECT_EQ(dec_mode(s.get(), 1), 0);
+    feed_emulator(s.get(), "\033[?7l\033[?1hfed");
+    EXPECT_EQ(dec_mode(s.get(), 7), 0);
+    EXPECT_EQ(dec_mode(s.get(), 1), 1);
+    EXPECT_EQ(row_text(s.get(), 1), "readyfed");
+    EXPECT_EQ(received(s.get()), "ready"); // the emulator's input is not the program's output
+    // The modes were asked of the emulator, not the program: it still waits.
+    send(s.get(), "\r");
+    int status = -1;
+    ASSERT_TRUE(wait_exit(s.get(), 5000, &status, nullptr));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Harness, SeesAStoppedProgram) {
+    auto s = run_sh("printf ready; kill -STOP $$; printf ' back'");
+    ASSERT_TRUE(wait_until(s.get(), is_stopped));
+    kill_session(s.get(), SIGCONT);
+    ASSERT_TRUE(wait_for_text(s.get(), 1, 1, "ready back"));
+    EXPECT_FALSE(is_stopped(s.get()));
 }
 
 TEST(Harness, StopsWaitingWhenNothingCanChange) {

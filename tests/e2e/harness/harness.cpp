@@ -29,6 +29,8 @@ struct Session {
     int rows = 0, columns = 0;
 
     std::size_t bytes = 0;
+    std::string received; // the bytes themselves
+    bool answer_queries = true;
     bool eof = false; // the master reported end of output
     bool reaped = false;
     int exit_status = -1, exit_signal = 0;
@@ -125,8 +127,11 @@ std::size_t read_available(Session* s) {
     while (!s->eof && total < kMaxReadPerPump) {
         ssize_t n = read(s->master, buf, sizeof buf);
         if (n > 0) {
+            const std::size_t answers_from = s->pending.size();
             vterm_input_write(s->vt, buf, static_cast<size_t>(n));
+            if (!s->answer_queries) s->pending.resize(answers_from);
             s->bytes += static_cast<std::size_t>(n);
+            s->received.append(buf, static_cast<std::size_t>(n));
             total += static_cast<std::size_t>(n);
             flush_some(s); // answers to queries
         } else if (n < 0 && errno == EINTR) {
@@ -322,6 +327,10 @@ void close_other_fds() {
     sigemptyset(&dfl.sa_mask);
     for (int sig = 1; sig < NSIG; ++sig)
         sigaction(sig, &dfl, nullptr);
+    struct sigaction ign = dfl;
+    ign.sa_handler = SIG_IGN;
+    for (int sig : o.ignored_signals)
+        sigaction(sig, &ign, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -434,6 +443,8 @@ Session* start_session(const SessionOptions& o) {
     vterm_screen_set_callbacks(s->screen, &kScreenCallbacks, s);
     vterm_screen_enable_altscreen(s->screen, 1);
     vterm_screen_reset(s->screen, 1);
+    s->answer_queries = o.answer_queries;
+    feed_emulator(s, o.emulator_input);
     return s;
 }
 
@@ -445,7 +456,7 @@ void end_session(Session* s) {
         reap(s, true);
     }
     if (s->pidfd >= 0) close(s->pidfd);
-    close(s->master);
+    if (s->master >= 0) close(s->master);
     vterm_free(s->vt);
     delete s;
 }
@@ -520,6 +531,20 @@ bool output_closed(Session* s) {
     return s->eof;
 }
 
+void close_terminal(Session* s) {
+    if (s->master < 0) return;
+    close(s->master);
+    s->master = -1;
+    s->eof = true;
+    s->pending.clear();
+}
+
+void feed_emulator(Session* s, std::string_view bytes) {
+    const std::size_t answers_from = s->pending.size();
+    vterm_input_write(s->vt, bytes.data(), bytes.size());
+    s->pending.resize(answers_from); // the program asked nothing
+}
+
 Cell cell_at(Session* s, int row, int column) {
     Cell cell;
     cell.text = " ";
@@ -591,11 +616,30 @@ bool alt_screen_active(Session* s) {
 int bell_count(Session* s) {
     return s->bells;
 }
+int dec_mode(Session* s, int mode) {
+    const std::size_t answer_from = s->pending.size();
+    const std::string query = "\x1b[?" + std::to_string(mode) + "$p";
+    vterm_input_write(s->vt, query.data(), query.size());
+    const std::string answer = s->pending.substr(answer_from);
+    s->pending.resize(answer_from);
+    // ESC [ ? mode ; value $ y, value 1 or 3 set, 2 or 4 reset.
+    const std::string head = "\x1b[?" + std::to_string(mode) + ";";
+    if (!answer.starts_with(head) || !answer.ends_with("$y")) return -1;
+    const char value = answer[head.size()];
+    if (value == '1' || value == '3') return 1;
+    if (value == '2' || value == '4') return 0;
+    return -1;
+}
+
 std::size_t bytes_received(Session* s) {
     return s->bytes;
 }
+std::string received(Session* s) {
+    return s->received;
+}
 void reset_bytes_received(Session* s) {
     s->bytes = 0;
+    s->received.clear();
 }
 
 bool wait_exit(Session* s, int timeout_ms, int* status, int* signal) {
@@ -615,6 +659,18 @@ bool wait_exit(Session* s, int timeout_ms, int* status, int* signal) {
 
 bool has_exited(Session* s) {
     return reap(s, false);
+}
+
+bool is_stopped(Session* s) {
+    if (reap(s, false)) return false;
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(s->pid) + "/stat").c_str(), "r");
+    if (!f) return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const char* end = read ? std::strrchr(line, ')') : nullptr;
+    return end && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
 }
 
 void kill_session(Session* s, int signal) {

@@ -33,6 +33,15 @@ struct SessionOptions {
     int rows = 25, columns = 80;
     bool stdin_null = false;  // child stdin from /dev/null instead of the pty
     bool stdout_null = false; // child stdout to /dev/null instead of the pty
+    // Signals the child starts with ignored (as nohup leaves SIGHUP); every
+    // other signal has its default disposition.
+    std::vector<int> ignored_signals;
+    // Bytes the emulator takes before any of the program's output, as if an
+    // earlier program had left them: a cursor style, say.
+    std::string emulator_input;
+    // False: the emulator's answers to queries never reach the program, as
+    // with a terminal that does not answer.
+    bool answer_queries = true;
 };
 
 struct Cell {
@@ -90,6 +99,14 @@ bool wait_quiet(Session* s, int quiet_ms, int timeout_ms = 10000);
 // True once the pty has reported end of output (all of the child's terminal
 // descriptors are closed).
 bool output_closed(Session* s);
+// Closes the pty's master side, as a terminal window that is closed does: the
+// program's terminal hangs up (the kernel sends its session SIGHUP). The
+// emulator keeps what it showed; nothing more is read or sent, and
+// current_modes no longer reports anything.
+void close_terminal(Session* s);
+// Bytes to the emulator as if the program had written them (what another
+// program shows while this one is stopped, say).
+void feed_emulator(Session* s, std::string_view bytes);
 
 Cell cell_at(Session* s, int row, int column); // blank cell outside the screen
 std::string row_text(Session* s, int row);     // trailing blanks removed
@@ -105,9 +122,15 @@ bool cursor_blink(Session* s);
 int alt_screen_switches(Session* s); // times the program entered the alternate screen
 bool alt_screen_active(Session* s);
 int bell_count(Session* s); // BEL characters received
+// The emulator's DEC private mode `mode` (7 autowrap, 1 application cursor
+// keys, 25 cursor visible), asked as a program asks it (DECRQM): 1 set,
+// 0 reset, -1 unknown. Call it between whole sequences of output, e.g.
+// after wait_quiet or the exit.
+int dec_mode(Session* s, int mode);
 
 std::size_t bytes_received(Session* s); // total bytes the program wrote to the pty
-void reset_bytes_received(Session* s);
+std::string received(Session* s);       // those bytes themselves
+void reset_bytes_received(Session* s);  // both start again from nothing
 
 // Waits for the program to exit and reaps it, pumping its output meanwhile.
 // status: exit code, or -1 if killed by a signal; signal: the terminating
@@ -115,6 +138,7 @@ void reset_bytes_received(Session* s);
 // running). Repeated calls after the exit report the same result.
 bool wait_exit(Session* s, int timeout_ms, int* status, int* signal);
 bool has_exited(Session* s); // reaps without waiting
+bool is_stopped(Session* s); // the program is stopped (SIGSTOP, SIGTSTP) and not yet continued
 void kill_session(Session* s, int signal);
 // Sets the pty's window size (the child gets SIGWINCH) and the emulator's.
 void resize(Session* s, int rows, int columns);
