@@ -199,18 +199,19 @@ void edit_lines(std::vector<std::string>& lines, int& current_row, const int& st
     Editor e{
         lines, current_row, insert_mode, current_row, start_column, static_cast<int>(lines.size()),
         1};
-    // A fresh start marks every line empty; each is emptied when entered.
+    // A fresh start empties every line once, here: the caller shows empty
+    // fields then. Later line entries change no text, so a leading blank the
+    // user typed stays, and every field keeps showing its stored line.
     if (insert_mode != 0)
         for (std::string& line : lines)
-            line[0] = ' ';
+            line.assign(line.size(), ' ');
     for (;;) {
         if (e.line_index > e.count) {
             move_cursor(e.current_row, e.start_column);
             return;
         }
-        std::string& line = current_line(e);
-        // Storage only: the screen keeps showing the old text until redrawn.
-        if (line[0] == ' ') line.assign(line.size(), ' ');
+        // Line entry: the cursor shape of the mode and the start column;
+        // nothing is drawn.
         set_cursor_shape(1, insert_mode == 1 ? 7 : 0, 7);
         move_cursor(e.current_row, e.start_column);
         Next next = Next::same_line;

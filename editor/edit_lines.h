@@ -9,7 +9,8 @@
 // below the other from row current_row at column start_column. Returns when the user leaves the
 // last line downwards; Esc raises error 1.
 //
-// insert_mode: on entry any value but 0 empties every line when it first becomes current; 1 is
+// insert_mode: on entry any value but 0 is a fresh start: every line becomes blanks at once, and
+// the caller shows empty fields. 0 keeps the lines as they are, leading blanks included. 1 is
 // insert mode, anything else overtype. The Insert key writes the new mode into it at once.
 // On return current_row is the row below the last line and the cursor stands there at
 // start_column. On Esc the lines keep their changes and current_row is the current line's row.
