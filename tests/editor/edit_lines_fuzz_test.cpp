@@ -1,6 +1,7 @@
 // Random key streams against the editor's invariants, checked at every wait
-// for a key: widths kept, cursor inside the current field and visible, no
-// cell outside the fields touched, no colour changed.
+// for a key: widths kept, every field showing its stored line, cursor inside
+// the current field and visible, no cell outside the fields touched, no
+// colour changed.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,18 +15,20 @@
 #include "screen/key_codes.h"
 #include "screen/keyboard.h"
 #include "screen/memory_backend.h"
+#include "workflow/entry_area.h"
 
 namespace {
 
-constexpr int first_row = 10;
-constexpr int start_column = 35;
-const std::vector<int> widths = {25, 25, 30};
+constexpr int first_row = address_first_row;
+constexpr int start_column = address_start_column;
+constexpr auto& widths = address_widths;
 
 // What the frame check needs to see of the running call.
 struct Watched {
     const std::vector<std::string>* lines;
     const int* current_row;
     const int* insert_mode;
+    bool fresh_start;    // no NUL may stay in any line
     ScreenMemory before; // the screen at the call
 };
 Watched watched;
@@ -51,14 +54,33 @@ void check_screen(const ScreenMemory& screen) {
         }
 }
 
+// Each field shows exactly its stored line; a NUL shows as a blank.
+void check_fields(const ScreenMemory& screen) {
+    const std::vector<std::string>& lines = *watched.lines;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        for (std::size_t i = 0; i < lines[k].size(); ++i) {
+            auto shown = [](unsigned char ch) { return ch == 0 ? ' ' : ch; };
+            const std::uint8_t cell = *screen_cell(screen, first_row + static_cast<int>(k),
+                                                   start_column + static_cast<int>(i));
+            if (shown(cell) != shown(lines[k][i])) {
+                ADD_FAILURE() << "line " << k + 1 << " position " << i + 1 << " holds code "
+                              << int(static_cast<unsigned char>(lines[k][i])) << ", shows "
+                              << int(cell);
+                return;
+            }
+        }
+}
+
 void check_frame(const Console& frame) {
     if (::testing::Test::HasFailure()) return; // one report is enough
     const std::vector<std::string>& lines = *watched.lines;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         ASSERT_EQ(static_cast<int>(lines[k].size()), widths[k]) << "line " << k + 1;
         for (unsigned char ch : lines[k])
-            ASSERT_TRUE(ch == 0 || (ch >= 32 && ch <= 126)) << "stored code " << int(ch);
+            ASSERT_TRUE((ch == 0 && !watched.fresh_start) || (ch >= 32 && ch <= 126))
+                << "line " << k + 1 << " stores code " << int(ch);
     }
+    check_fields(frame.screen);
     const ConsoleState& s = frame.state;
     ASSERT_EQ(s.row, *watched.current_row);
     ASSERT_TRUE(in_field(s.row, s.column)) << s.row << "," << s.column;
@@ -119,24 +141,22 @@ TEST(EditLinesFuzz, RandomKeyStreamsKeepTheInvariants) {
         checking = *memory;
         checking.wait_for_input = checked_wait_for_input;
         backend = &checking;
-        set_color(7, 0);
-        clear_screen();
-        set_color(0, 3);
-        for (int row = 8; row <= 14; ++row) {
-            move_cursor(row, 20);
-            put_text(std::string(50, ' '));
-        }
+        draw_entry_area();
         std::vector<std::string> lines;
         for (int keys_sent = 0; keys_sent < 600 && !::testing::Test::HasFailure();) {
-            // A fresh start, or a re-edit of what the last call left.
-            if (lines.empty() || rng() % 3 == 0) {
-                lines.clear();
-                for (int width : widths)
-                    lines.push_back(std::string(width, '\0'));
-            }
+            // Lines back to NULs, or what the last call left; then a fresh
+            // start, or a re-edit that keeps the screen as the last call left
+            // it.
+            const bool reset = lines.empty() || rng() % 3 == 0;
+            if (reset) lines = empty_address_lines();
             int current_row = first_row;
             int insert_mode = static_cast<int>(rng() % 3);
-            watched = {&lines, &current_row, &insert_mode, console.screen};
+            // The caller shows empty fields for NUL lines and on a fresh start.
+            if (reset || insert_mode != 0)
+                for (int k = 0; k < 3; ++k)
+                    for (int i = 0; i < widths[k]; ++i)
+                        *screen_cell(console.screen, first_row + k, start_column + i) = ' ';
+            watched = {&lines, &current_row, &insert_mode, insert_mode != 0, console.screen};
 
             std::vector<std::string> script;
             const int count = 20 + static_cast<int>(rng() % 200);
@@ -181,6 +201,7 @@ TEST(EditLinesFuzz, RandomKeyStreamsKeepTheInvariants) {
             for (std::size_t k = 0; k < lines.size(); ++k)
                 EXPECT_EQ(static_cast<int>(lines[k].size()), widths[k]);
             check_screen(console.screen);
+            check_fields(console.screen);
         }
         backend = memory;
     }

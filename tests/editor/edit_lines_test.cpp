@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,12 +13,12 @@
 #include "screen/keyboard.h"
 #include "screen/memory_backend.h"
 #include "screen/snapshot.h"
+#include "workflow/entry_area.h"
 
 namespace {
 
-constexpr int first_row = 10;
-constexpr int start_column = 35;
-const std::vector<int> widths = {25, 25, 30};
+constexpr int first_row = address_first_row;
+const std::vector<int> address_field_widths(std::begin(address_widths), std::end(address_widths));
 
 const std::string up = extended_key(scan_up), down = extended_key(scan_down),
                   page_up = extended_key(scan_page_up), page_down = extended_key(scan_page_down),
@@ -25,12 +26,6 @@ const std::string up = extended_key(scan_up), down = extended_key(scan_down),
                   home = extended_key(scan_home), end = extended_key(scan_end),
                   insert = extended_key(scan_insert), del = extended_key(scan_delete);
 const std::string enter = "\r", backspace = "\b", esc = "\x1b";
-
-// A line that has never been current since a fresh start: a blank, then NULs.
-std::string unentered(int width) {
-    return ' ' + std::string(width - 1, '\0');
-}
-const std::string unentered2 = unentered(25), unentered3 = unentered(30);
 
 const std::string full = "abcdefghijklmnopqrstuvwxy"; // 25 characters
 
@@ -54,37 +49,20 @@ std::vector<std::string> split_keys(const std::string& script) {
     return keys;
 }
 
-// The three lines, each filled up with blanks to its width.
-std::vector<std::string> padded(std::vector<std::string> lines) {
+// The lines, one per width, each filled up with blanks to its width.
+std::vector<std::string> padded(std::vector<std::string> lines, const std::vector<int>& widths) {
     lines.resize(widths.size());
     for (std::size_t k = 0; k < lines.size(); ++k)
         lines[k].resize(widths[k], ' ');
     return lines;
 }
 
-// As the label workflow calls it: black screen, a cyan entry area with
-// labels, the colours of the area current.
-void draw_entry_area() {
-    use_memory_backend();
-    set_color(7, 0);
-    clear_screen();
-    set_color(0, 3);
-    for (int row = 8; row <= 14; ++row) {
-        move_cursor(row, 20);
-        put_text(std::string(50, ' '));
-    }
-    const char* labels[] = {"Name:", "Street:", "City:"};
-    for (int k = 0; k < 3; ++k) {
-        move_cursor(first_row + k, 24);
-        put_text(labels[k]);
-    }
-}
-
-const std::map<int, char> legend = {{0x07, '.'}, {0x30, 'c'}};
+// Blue screen, the cyan area, and the colours of a call.
+const std::map<int, char> legend = {{0x1E, 'b'}, {0x30, 'c'}, {0x4E, 'y'}};
 
 enum class Ending { returned, aborted, waiting };
 
-Ending run_editor(std::vector<std::string>& lines, int& row, int& mode) {
+Ending run_editor(std::vector<std::string>& lines, int& row, int start_column, int& mode) {
     try {
         edit_lines(lines, row, start_column, mode);
         return Ending::returned;
@@ -99,43 +77,48 @@ Ending run_editor(std::vector<std::string>& lines, int& row, int& mode) {
 
 struct Case {
     const char* name = "";
-    std::vector<std::string> lines = {}; // drawn at the start; none: three NUL lines, not drawn
+    std::vector<std::string> lines = {}; // none: NUL lines
     int insert_mode = 1;
     std::string keys = {};
     Ending ending = Ending::waiting;
     std::vector<std::string> expected = {}; // filled up with blanks
     int row = first_row;                    // current_row afterwards, also the cursor's row
-    int column = start_column;              // the cursor's column afterwards
+    int column = address_start_column;      // the cursor's column afterwards
     std::map<int, std::string> shown = {};  // text from the start column that differs from before
     int bells = 0;
     int mode_after = -1; // -1: as on entry
+    int start_column = address_start_column;
+    std::vector<int> widths = address_field_widths;
 };
+
+// The program's entry area, then the fields as the caller shows them: empty
+// on a fresh start and for NUL lines, else the lines' text.
+std::vector<std::string> show_fields(const Case& c) {
+    use_memory_backend();
+    draw_entry_area();
+    std::vector<std::string> lines = padded(c.lines, c.widths);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        move_cursor(first_row + static_cast<int>(k), c.start_column);
+        put_text(c.insert_mode != 0 || c.lines.empty() ? std::string(c.widths[k], ' ') : lines[k]);
+        if (c.lines.empty()) lines[k].assign(c.widths[k], '\0');
+    }
+    return lines;
+}
 
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
-    draw_entry_area();
-    std::vector<std::string> lines;
-    if (c.lines.empty()) {
-        for (int width : widths)
-            lines.push_back(std::string(width, '\0'));
-    } else {
-        lines = padded(c.lines);
-        for (int k = 0; k < 3; ++k) {
-            move_cursor(first_row + k, start_column);
-            put_text(lines[k]);
-        }
-    }
+    std::vector<std::string> lines = show_fields(c);
     ScreenMemory expected_screen = console.screen;
     for (const auto& [row, text] : c.shown)
         for (std::size_t i = 0; i < text.size(); ++i)
-            expected_screen.bytes[((row - 1) * screen_columns + start_column - 1 + i) * 2] =
+            *screen_cell(expected_screen, row, c.start_column + static_cast<int>(i)) =
                 static_cast<std::uint8_t>(text[i]);
     const std::string attributes_before = attribute_layer(legend);
     feed_keys(split_keys(c.keys));
 
     int row = first_row, mode = c.insert_mode;
-    EXPECT_EQ(run_editor(lines, row, mode), c.ending);
-    EXPECT_EQ(lines, padded(c.expected));
+    EXPECT_EQ(run_editor(lines, row, c.start_column, mode), c.ending);
+    EXPECT_EQ(lines, padded(c.expected, c.widths));
     EXPECT_EQ(row, c.row);
     EXPECT_EQ(console.state.row, c.row);
     EXPECT_EQ(console.state.column, c.column);
@@ -151,14 +134,16 @@ void check(const Case& c) {
 
 TEST(EditLines, LinesAndLineChanges) {
     const Case cases[] = {
-        {.name = "NUL lines are emptied only when they become current",
+        {.name = "a line never current comes back as blanks",
          .keys = page_down + enter,
          .ending = Ending::returned,
-         .expected = {"", unentered2, ""},
          .row = 13},
+        {.name = "a fresh start empties lines that hold text",
+         .lines = {"old", "street", "city"},
+         .insert_mode = 1},
         {.name = "a character in the last column fills the line",
          .keys = repeat(right, 24) + "x",
-         .expected = {std::string(24, ' ') + "x", "", unentered3},
+         .expected = {std::string(24, ' ') + "x"},
          .row = 11,
          .shown = {{10, std::string(24, ' ') + "x"}},
          .bells = 1},
@@ -177,47 +162,118 @@ TEST(EditLines, LinesAndLineChanges) {
          .shown = {{10, "ab"}, {11, "cd"}, {12, "ef"}}},
         {.name = "Up on line 1 goes to line 3",
          .keys = "a" + up,
-         .expected = {"a", unentered2, ""},
+         .expected = {"a"},
          .row = 12,
          .shown = {{10, "a"}}},
-        {.name = "Down on line 3 goes to line 1",
-         .keys = page_down + down,
-         .expected = {"", unentered2, ""}},
+        {.name = "Down on line 3 goes to line 1", .keys = page_down + down},
         {.name = "Page Down on line 3 rings and stays",
          .keys = page_down + "a" + page_down,
-         .expected = {"", unentered2, "a"},
+         .expected = {"", "", "a"},
          .row = 12,
          .shown = {{12, "a"}},
          .bells = 1},
         {.name = "Page Up on line 1 rings and enters the line again",
          .keys = "ab" + page_up,
-         .expected = {"ab", unentered2, unentered3},
+         .expected = {"ab"},
          .shown = {{10, "ab"}},
          .bells = 1},
-        {.name = "Page Up on line 3 goes to line 1",
-         .keys = page_down + page_up,
-         .expected = {"", unentered2, ""}},
+        {.name = "Page Up on line 3 goes to line 1", .keys = page_down + page_up},
         {.name = "Up from position 26 of line 3 to the shorter line 2",
          .keys = down + down + repeat(right, 25) + up,
-         .expected = {"", "", ""},
          .row = 11},
         {.name = "Esc raises 1 and keeps the lines and the row",
          .keys = "ab" + down + "cd" + esc,
          .ending = Ending::aborted,
-         .expected = {"ab", "cd", unentered3},
+         .expected = {"ab", "cd"},
          .row = 11,
          .column = 37,
          .shown = {{10, "ab"}, {11, "cd"}}},
+        {.name = "one line: Up and Down stay on it",
+         .keys = "ab" + up + down,
+         .expected = {"ab"},
+         .shown = {{10, "ab"}},
+         .widths = {25}},
+        {.name = "one line: Enter returns",
+         .keys = "ab" + enter,
+         .ending = Ending::returned,
+         .expected = {"ab"},
+         .row = 11,
+         .shown = {{10, "ab"}},
+         .widths = {25}},
     };
     for (const Case& c : cases)
         check(c);
 }
 
+// A blank the user types is text: no line entry and no later call empties a
+// line that begins with one.
+TEST(EditLines, ALeadingBlankIsKept) {
+    const std::vector<std::string> lines = {" Smith", "street", "city"};
+    const Case cases[] = {
+        {.name = "across Down and Up",
+         .keys = " Smith" + down + up + "J",
+         .expected = {"J Smith"},
+         .column = 36,
+         .shown = {{10, "J Smith"}}},
+        {.name = "across Page Up on line 1, Page Down and Page Up",
+         .keys = " Smith" + page_up + page_down + page_up + "J",
+         .expected = {"J Smith"},
+         .column = 36,
+         .shown = {{10, "J Smith"}},
+         .bells = 1},
+        {.name = "a later call keeps it", .lines = lines, .insert_mode = 0, .expected = lines},
+        {.name = "a later call: Enter draws it as it is",
+         .lines = lines,
+         .insert_mode = 0,
+         .keys = enter,
+         .expected = lines,
+         .row = 11},
+        {.name = "a later call: an insertion shifts it",
+         .lines = lines,
+         .insert_mode = 0,
+         .keys = insert + "J",
+         .expected = {"J Smith", "street", "city"},
+         .column = 36,
+         .shown = {{10, "J Smith"}},
+         .mode_after = 1},
+        {.name = "a later call: Delete removes it",
+         .lines = lines,
+         .insert_mode = 0,
+         .keys = del,
+         .expected = {"Smith", "street", "city"},
+         .shown = {{10, "Smith "}}},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+// Two calls as the workflow makes them: a fresh start, then a re-edit with
+// insert_mode 0 of what the first left, on the screen the first left.
+TEST(EditLines, AReEditContinuesTheFirstCall) {
+    use_memory_backend();
+    draw_entry_area();
+    std::vector<std::string> lines = empty_address_lines();
+    feed_keys(split_keys(" Smith" + enter + enter + enter));
+    int row = first_row, mode = 1;
+    ASSERT_EQ(run_editor(lines, row, address_start_column, mode), Ending::returned);
+    feed_keys(split_keys(down + up + enter));
+    row = first_row, mode = 0;
+    EXPECT_EQ(run_editor(lines, row, address_start_column, mode), Ending::waiting);
+    EXPECT_EQ(lines, padded({" Smith"}, address_field_widths));
+    EXPECT_EQ(row, 11);
+    EXPECT_EQ(row_text(10).substr(address_start_column - 1), " Smith");
+}
+
 TEST(EditLines, Typing) {
+    std::string codes_127_to_255;
+    for (int code = 127; code <= 255; ++code)
+        codes_127_to_255 += static_cast<char>(code);
+    // Codes that text output acts on, among others.
+    const std::string control_codes = "\t\x01\x07\x0a\x0b\x0c\x1c\x1d\x1e\x1f";
     const Case cases[] = {
         {.name = "insertion draws the text from the start column",
          .keys = "abc" + home + "X",
-         .expected = {"Xabc", unentered2, unentered3},
+         .expected = {"Xabc"},
          .column = 36,
          .shown = {{10, "Xabc"}}},
         {.name = "overtype into a full line replaces and moves on",
@@ -246,52 +302,109 @@ TEST(EditLines, Typing) {
          .shown = {{10, full.substr(0, 24) + " "}}},
         {.name = "a blank typed into the last column, insert mode",
          .keys = "ab" + repeat(right, 22) + " ",
-         .expected = {"ab", unentered2, unentered3},
+         .expected = {"ab"},
          .column = 59,
          .shown = {{10, "ab"}}},
-        {.name = "Tab on a full line moves on",
-         .lines = {full},
-         .insert_mode = 0,
-         .keys = "\t",
-         .expected = {full},
-         .row = 11,
-         .bells = 1},
-        {.name = "Ctrl+A on a full line moves on",
-         .lines = {full},
-         .insert_mode = 0,
-         .keys = "\x01",
-         .expected = {full},
-         .row = 11,
-         .bells = 1},
-        {.name = "Tab and Ctrl+A on a line that is not full do nothing",
-         .keys = "ab\t\x01",
-         .expected = {"ab", unentered2, unentered3},
+        {.name = "control codes on a line that is not full do nothing",
+         .keys = "ab" + control_codes,
+         .expected = {"ab"},
          .column = 37,
          .shown = {{10, "ab"}}},
         {.name = "codes 127 to 255 are never stored",
-         .keys = "a" +
-                 [] {
-                     std::string codes;
-                     for (int code = 127; code <= 255; ++code)
-                         codes += static_cast<char>(code);
-                     return codes;
-                 }(),
-         .expected = {"a", unentered2, unentered3},
+         .keys = "a" + codes_127_to_255,
+         .expected = {"a"},
          .column = 36,
          .shown = {{10, "a"}}},
         {.name = "insert mode 2 overtypes, and Insert does nothing",
          .insert_mode = 2,
          .keys = "abc" + home + "X" + insert,
-         .expected = {"Xbc", unentered2, unentered3},
+         .expected = {"Xbc"},
          .column = 36,
          .shown = {{10, "Xbc"}}},
+    };
+    for (const Case& c : cases)
+        check(c);
+    // Each control code on a full line: only the full-line test acts.
+    for (char code : control_codes) {
+        SCOPED_TRACE(int(code));
+        check({.name = "a control code on a full line moves on",
+               .lines = {full},
+               .insert_mode = 0,
+               .keys = std::string(1, code),
+               .expected = {full},
+               .row = 11,
+               .bells = 1});
+    }
+}
+
+// Fields that end in column 80: nothing may wrap, scroll or reach past it.
+TEST(EditLines, FieldsEndingInColumn80) {
+    const std::vector<int> widths = {25, 25, 25};
+    const Case cases[] = {
+        {.name = "a character typed into column 80 fills the line",
+         .keys = repeat(right, 24) + "x",
+         .expected = {std::string(24, ' ') + "x"},
+         .row = 11,
+         .column = 56,
+         .shown = {{10, std::string(24, ' ') + "x"}},
+         .bells = 1,
+         .start_column = 56,
+         .widths = widths},
+        {.name = "a blank typed into column 80 leaves the cursor on it",
+         .lines = {full},
+         .insert_mode = 0,
+         .keys = repeat(right, 24) + " " + left,
+         .expected = {full.substr(0, 24)},
+         .column = 79,
+         .shown = {{10, full.substr(0, 24) + " "}},
+         .start_column = 56,
+         .widths = widths},
+        {.name = "Delete in column 80",
+         .lines = {full},
+         .insert_mode = 0,
+         .keys = repeat(right, 24) + del,
+         .expected = {full.substr(0, 24)},
+         .column = 80,
+         .shown = {{10, full.substr(0, 24) + " "}},
+         .start_column = 56,
+         .widths = widths},
+        {.name = "an insertion that shifts into column 80 fills the line",
+         .lines = {full.substr(0, 24)},
+         .insert_mode = 0,
+         .keys = insert + "Z",
+         .expected = {"Z" + full.substr(0, 24)},
+         .row = 11,
+         .column = 56,
+         .shown = {{10, "Z" + full.substr(0, 24)}},
+         .bells = 1,
+         .mode_after = 1,
+         .start_column = 56,
+         .widths = widths},
+        {.name = "Enter on a line that reaches column 80",
+         .lines = {full},
+         .insert_mode = 0,
+         .keys = enter,
+         .expected = {full},
+         .row = 11,
+         .column = 56,
+         .start_column = 56,
+         .widths = widths},
     };
     for (const Case& c : cases)
         check(c);
 }
 
 TEST(EditLines, CursorKeysAndDeleting) {
+    const std::string keys_with_no_role =
+        extended_key(scan_f1) + extended_key(scan_ctrl_left) + extended_key(scan_ctrl_right) +
+        extended_key(scan_ctrl_end) + extended_key(scan_alt_q) + extended_key(15); // Shift+Tab
     const Case cases[] = {
+        {.name = "extended keys with no role do nothing, even on a full line",
+         .lines = {full},
+         .insert_mode = 0,
+         .keys = right + keys_with_no_role,
+         .expected = {full},
+         .column = 36},
         {.name = "End on a line with text after a blank",
          .lines = {"ab cd"},
          .insert_mode = 0,
@@ -368,64 +481,31 @@ TEST(EditLines, CursorKeysAndDeleting) {
 
 TEST(EditLines, InsertKey) {
     const Case cases[] = {
-        {.name = "Insert once, from insert mode",
-         .keys = insert,
-         .expected = {"", unentered2, unentered3},
-         .mode_after = 0},
-        {.name = "Insert twice", .keys = insert + insert, .expected = {"", unentered2, unentered3}},
+        {.name = "Insert once, from insert mode", .keys = insert, .mode_after = 0},
+        {.name = "Insert twice", .keys = insert + insert},
         {.name = "Insert once, from overtype",
          .lines = {"ab"},
          .insert_mode = 0,
          .keys = insert,
          .expected = {"ab"},
          .mode_after = 1},
-    };
-    for (const Case& c : cases)
-        check(c);
-}
-
-// A later call with insert_mode 0: a line with a leading blank is emptied in
-// storage only, and the screen keeps its old text until it is redrawn.
-TEST(EditLines, ReEditOfALineWithALeadingBlank) {
-    const std::vector<std::string> lines = {" old", "street", "city"};
-    const Case cases[] = {
-        {.name = "entering draws nothing",
-         .lines = lines,
-         .insert_mode = 0,
-         .expected = {"", "street", "city"}},
-        {.name = "Enter shows the empty line",
-         .lines = lines,
-         .insert_mode = 0,
-         .keys = enter,
-         .expected = {"", "street", "city"},
-         .row = 11,
-         .shown = {{10, std::string(25, ' ')}}},
-        {.name = "an insertion draws only the new text",
-         .lines = lines,
-         .insert_mode = 0,
-         .keys = insert + "x",
-         .expected = {"x", "street", "city"},
-         .column = 36,
-         .shown = {{10, "xold"}},
-         .mode_after = 1},
-        {.name = "Delete redraws the whole field",
-         .lines = lines,
-         .insert_mode = 0,
-         .keys = del,
-         .expected = {"", "street", "city"},
-         .shown = {{10, "    "}}},
+        {.name = "the caller sees the last toggle after a return",
+         .keys = insert + insert + insert + repeat(enter, 3),
+         .ending = Ending::returned,
+         .row = 13,
+         .mode_after = 0},
     };
     for (const Case& c : cases)
         check(c);
 }
 
 TEST(EditLines, InsertChangesTheCursorShapeAtOnce) {
+    use_memory_backend();
     draw_entry_area();
-    std::vector<std::string> lines = {std::string(25, '\0'), std::string(25, '\0'),
-                                      std::string(30, '\0')};
+    std::vector<std::string> lines = empty_address_lines();
     feed_keys({"", insert, "", insert});
     int row = first_row, mode = 1;
-    EXPECT_EQ(run_editor(lines, row, mode), Ending::waiting);
+    EXPECT_EQ(run_editor(lines, row, address_start_column, mode), Ending::waiting);
     ASSERT_EQ(memory_backend.frames.size(), 3u);
     const int starts[] = {7, 0, 7};
     for (int i = 0; i < 3; ++i) {
@@ -433,6 +513,34 @@ TEST(EditLines, InsertChangesTheCursorShapeAtOnce) {
         EXPECT_EQ(memory_backend.frames[i].state.cursor_stop, 7) << i;
         EXPECT_TRUE(memory_backend.frames[i].state.cursor_visible) << i;
     }
+}
+
+// Every way the editor writes uses the colours current at the call, not the
+// area's: insertion, the overtype echo, the field redraw and Enter.
+TEST(EditLines, WritesInTheCurrentColours) {
+    show_fields({});
+    set_color(14, 4);
+    std::string expected = attribute_layer(legend);
+    auto written = [&expected](int row, int first, int last) {
+        for (int column = first; column <= last; ++column)
+            expected[(row - 1) * (screen_columns + 1) + column - 1] = 'y';
+    };
+    written(10, 35, 36); // "ab" inserted
+    written(11, 35, 35); // "c" echoed in overtype
+    written(12, 35, 64); // the field redrawn by Backspace
+    feed_keys(split_keys("ab" + down + insert + "c" + down + "d" + backspace));
+    std::vector<std::string> lines = empty_address_lines();
+    int row = first_row, mode = 1;
+    EXPECT_EQ(run_editor(lines, row, address_start_column, mode), Ending::waiting);
+    EXPECT_EQ(attribute_layer(legend), expected);
+    EXPECT_EQ(lines, padded({"ab", "c"}, address_field_widths));
+
+    // Enter on line 1 of a later call draws the whole line.
+    written(10, 37, 59);
+    feed_keys(split_keys(enter));
+    row = first_row, mode = 0;
+    EXPECT_EQ(run_editor(lines, row, address_start_column, mode), Ending::waiting);
+    EXPECT_EQ(attribute_layer(legend), expected);
 }
 
 } // namespace
