@@ -40,3 +40,5 @@ std::string terminfo_param(const char* capname, int parameter) {
     const char* r = tiparm(s, parameter);
     return r ? r : "";
 }
+
+const Terminfo terminfo_database = {terminfo_string, terminfo_number, terminfo_param};

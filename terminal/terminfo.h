@@ -15,3 +15,13 @@ int terminfo_number(const char* capname);
 
 // A string capability with one parameter filled in, "" when absent.
 std::string terminfo_param(const char* capname, int parameter);
+
+// The capabilities by name, so that a test can stand in for the database.
+struct Terminfo {
+    std::string (*string)(const char* capname);
+    int (*number)(const char* capname);
+    std::string (*param)(const char* capname, int parameter);
+};
+
+// The entry terminfo_setup() read.
+extern const Terminfo terminfo_database;

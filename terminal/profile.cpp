@@ -1,0 +1,48 @@
+#include "terminal/profile.h"
+
+#include "terminal/sequences.h"
+
+namespace {
+
+// The PC's blinking cursors as DECSCUSR styles.
+constexpr int style_blinking_block = 1;
+constexpr int style_blinking_underline = 3;
+
+} // namespace
+
+TerminalProfile make_profile(const Terminfo& db, bool linux_console) {
+    TerminalProfile p{};
+    p.addressable = !db.string("cup").empty();
+    p.caps.colours = db.number("colors") >= 8;
+    p.caps.bright_sgr = db.number("colors") >= 16 || linux_console;
+    p.asks_cursor_style = !db.string("Ss").empty();
+    if (p.asks_cursor_style) {
+        p.caps.cursor_underline = db.param("Ss", style_blinking_underline);
+        p.caps.cursor_half = db.param("Ss", style_blinking_block);
+        p.caps.cursor_block = db.param("Ss", style_blinking_block);
+        p.cursor_style_end = db.string("Se");
+        if (p.cursor_style_end.empty()) p.cursor_style_end = cursor_style(cursor_style_default);
+    } else if (linux_console) {
+        p.caps.cursor_underline = linux_cursor_underline;
+        p.caps.cursor_half = linux_cursor_half;
+        p.caps.cursor_block = linux_cursor_block;
+        p.cursor_style_end = linux_cursor_default;
+    }
+    // Keypad mode so the keys send what terminfo lists; autowrap off so that
+    // row 25 column 80 can be written without scrolling.
+    p.enter = db.string("smkx") + std::string(autowrap_off);
+    p.keypad_off = db.string("rmkx");
+    return p;
+}
+
+std::string restore_sequence(const TerminalProfile& profile, int reported_style) {
+    std::string s{sgr_reset};
+    s += autowrap_on;
+    if (profile.asks_cursor_style && reported_style >= 0)
+        s += cursor_style(reported_style);
+    else
+        s += profile.cursor_style_end;
+    s += profile.keypad_off;
+    s += cursor_show;
+    return s;
+}
