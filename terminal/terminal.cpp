@@ -1,7 +1,9 @@
 #include "terminal/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,14 +11,20 @@
 #include <exception>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "screen/backend.h"
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/profile.h"
 #include "terminal/render.h"
+#include "terminal/replies.h"
+#include "terminal/sequences.h"
 #include "terminal/terminfo.h"
 
 namespace {
@@ -24,29 +32,54 @@ namespace {
 constexpr int tty_in = 0;
 constexpr int tty_out = 1;
 
+// The longest the start waits for the terminal to report its cursor style.
+constexpr std::int64_t answer_wait_us = 200'000;
+
+// Every signal whose default action ends the process and that can be caught;
+// the real-time signals SIGRTMIN..SIGRTMAX as well (not constants, so they
+// are armed in a loop beside this table). Each restores the terminal first.
+constexpr int fatal_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
 struct Terminal {
     termios user_modes; // as the user had them, restored on every road out
     termios raw_modes;
-    TerminalCaps caps;
+    TerminalProfile profile;
     KeyTable keys;
     TerminalView view;
-    std::string enter; // sent when raw mode starts: keypad mode, autowrap off
-    std::string input; // bytes read but not yet decoded
-    std::int64_t input_time_us;
+    std::string input;          // bytes read but not yet decoded
+    std::int64_t input_time_us; // when the oldest of them arrived
+    // Until the terminal has answered the start's device-attributes query,
+    // bytes read land here first so that its answers are taken out of them;
+    // what stays is the start of what may be an answer, and when it came.
+    bool answers_outstanding;
+    std::string replies;
+    std::int64_t replies_time_us;
     int bells; // rung with the next frame
     bool too_small;
-    bool suspended;
-    int wake[2]; // the signal handlers' wake-up pipe
+    bool suspended; // a command runs: the terminal is the user's
+    int wake[2];    // the signal handlers' wake-up pipe
+
+    // The restore string, built at start so that the signal handlers only
+    // write it. It ends with cursor_show, left off while the terminal shows
+    // the cursor already.
+    char restore[256];
+    std::size_t restore_length;
+    volatile sig_atomic_t cursor_shown;
+    volatile sig_atomic_t resized;
+    volatile sig_atomic_t continued;
+    volatile sig_atomic_t hung_up; // end of file or EIO: the terminal is gone
 };
 
 Terminal term;
-
-// The restore string, built at start so that signal handlers only write it.
-char restore_bytes[128];
-std::size_t restore_length;
-
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
 
 std::int64_t now_us() {
     timespec ts;
@@ -54,11 +87,13 @@ std::int64_t now_us() {
     return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
 }
 
+// Async-signal-safe.
 void write_all(const char* bytes, std::size_t length) {
     while (length > 0) {
         ssize_t n = ::write(tty_out, bytes, length);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EIO) term.hung_up = 1;
             return; // the terminal is gone: nothing more to show
         }
         bytes += n;
@@ -66,10 +101,28 @@ void write_all(const char* bytes, std::size_t length) {
     }
 }
 
+void write_all(std::string_view bytes) {
+    write_all(bytes.data(), bytes.size());
+}
+
 // Async-signal-safe: only write(2) and tcsetattr(3).
 void restore_terminal() {
-    write_all(restore_bytes, restore_length);
+    std::size_t length = term.restore_length;
+    if (term.cursor_shown && length >= cursor_show.size()) length -= cursor_show.size();
+    write_all(term.restore, length);
     tcsetattr(tty_in, TCSADRAIN, &term.user_modes);
+    term.cursor_shown = 1;
+}
+
+// Builds the restore string; no signal handler sees it half written.
+void set_restore(int reported_style) {
+    const std::string s = restore_sequence(term.profile, reported_style);
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    term.restore_length = std::min(s.size(), sizeof term.restore);
+    std::memcpy(term.restore, s.data(), term.restore_length);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void wake_up() {
@@ -82,20 +135,25 @@ void wake_up() {
 void on_fatal_signal(int sig) {
     restore_terminal();
     signal(sig, SIG_DFL);
-    raise(sig);
+    raise(sig); // delivered when the handler returns
 }
 
 void on_winch(int) {
-    resized = 1;
+    term.resized = 1;
     wake_up();
+}
+
+// Gives the terminal back and stops; on_cont takes it again.
+void stop_program() {
+    if (!term.suspended) restore_terminal(); // else the command has the terminal
+    // SIGSTOP, not SIGTSTP again: the kernel drops a SIGTSTP sent to an
+    // orphaned process group, and the program would go on in cooked mode.
+    kill(getpid(), SIGSTOP);
 }
 
 void on_tstp(int) {
     int saved = errno;
-    restore_terminal();
-    // SIGSTOP, not SIGTSTP again: the kernel drops a SIGTSTP sent to an
-    // orphaned process group, and the program would go on in cooked mode.
-    kill(getpid(), SIGSTOP);
+    stop_program();
     errno = saved;
 }
 
@@ -104,9 +162,9 @@ void on_cont(int) {
     int saved = errno;
     if (!term.suspended) {
         tcsetattr(tty_in, TCSADRAIN, &term.raw_modes);
-        write_all(term.enter.data(), term.enter.size()); // set once at start, never changed
+        write_all(term.profile.enter); // set once at start, never changed
     }
-    continued = 1;
+    term.continued = 1;
     wake_up();
     errno = saved;
 }
@@ -125,6 +183,25 @@ void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
     sigaction(sig, &sa, nullptr);
 }
 
+// A signal ignored at start stays ignored: under nohup a hang-up is then
+// seen on the terminal itself.
+void install_fatal(int sig) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    install(sig, on_fatal_signal, SA_RESETHAND);
+}
+
+void install_handlers() {
+    for (int sig : fatal_signals)
+        install_fatal(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        install_fatal(sig);
+    install(SIGWINCH, on_winch);
+    install(SIGTSTP, on_tstp);
+    install(SIGCONT, on_cont);
+    std::set_terminate(on_terminate);
+}
+
 bool size_ok(int* rows = nullptr, int* columns = nullptr) {
     winsize ws;
     if (ioctl(tty_out, TIOCGWINSZ, &ws) < 0) return false;
@@ -138,32 +215,10 @@ bool size_ok(int* rows = nullptr, int* columns = nullptr) {
     std::exit(1);
 }
 
-void read_caps() {
-    const char* name = std::getenv("TERM");
-    bool linux_console = name && std::strncmp(name, "linux", 5) == 0;
-    terminfo_setup();
-    term.caps.bright_sgr = terminfo_number("colors") >= 16 || linux_console;
-    std::string restore = "\x1b[0m\x1b[?7h\x1b[?25h";
-    if (!terminfo_string("Ss").empty()) {
-        term.caps.cursor_underline = terminfo_param("Ss", 3);
-        term.caps.cursor_half = terminfo_param("Ss", 1);
-        term.caps.cursor_block = terminfo_param("Ss", 1);
-        restore += "\x1b[0 q"; // the terminal's default shape, not Se's steady block
-    } else if (linux_console) {
-        term.caps.cursor_underline = "\x1b[?2c";
-        term.caps.cursor_half = "\x1b[?4c";
-        term.caps.cursor_block = "\x1b[?8c";
-        restore += "\x1b[?0c";
-    }
-    std::string smkx = terminfo_string("smkx");
-    restore += terminfo_string("rmkx");
-    // Keypad mode so the keys send what terminfo lists; autowrap off so that
-    // row 25 column 80 can be written without scrolling.
-    term.enter = smkx + "\x1b[?7l";
-    term.keys = make_key_table(terminfo_string);
-    if (restore.size() > sizeof restore_bytes) restore.resize(sizeof restore_bytes);
-    std::memcpy(restore_bytes, restore.data(), restore.size());
-    restore_length = restore.size();
+[[noreturn]] void refuse_terminal(const char* name, const char* why) {
+    char message[160];
+    std::snprintf(message, sizeof message, "the terminal type %.64s %s", name, why);
+    refuse(message);
 }
 
 void make_raw_modes() {
@@ -184,55 +239,140 @@ void make_raw_modes() {
 
 void enter_raw() {
     tcsetattr(tty_in, TCSADRAIN, &term.raw_modes);
-    write_all(term.enter.data(), term.enter.size());
+    write_all(term.profile.enter);
+}
+
+// The whole terminal cleared, so that nothing old shows beside the 80 x 25
+// screen; the next frame is sent whole, from the cursor's home.
+void clear_terminal() {
+    write_all(erase_terminal);
+    forget_view(term.view);
+    term.view.row = 1;
+    term.view.column = 1;
 }
 
 // A full repaint: after a resize, a stop, or a command that wrote to the
-// terminal. The whole terminal is cleared so that nothing old shows beside
-// the 80 x 25 screen.
+// terminal.
 void repaint_in_full() {
     term.too_small = !size_ok();
-    forget_view(term.view);
-    if (!term.too_small) write_all("\x1b[0m\x1b[H\x1b[2J", 11);
+    if (term.too_small)
+        forget_view(term.view);
+    else
+        clear_terminal();
 }
 
 void terminal_present() {
-    if (resized || continued) {
-        resized = 0;
-        continued = 0;
+    if (term.resized || term.continued) {
+        term.resized = 0;
+        term.continued = 0;
         repaint_in_full();
     }
     if (term.too_small || term.suspended) return;
     std::string out;
-    render_frame(console, term.view, term.caps, out);
+    render_frame(console, term.view, term.profile.caps, out);
     for (; term.bells > 0; --term.bells)
         out += '\a';
-    if (!out.empty()) write_all(out.data(), out.size());
+    if (out.empty()) return;
+    const bool shows = console.state.cursor_visible;
+    if (!shows) term.cursor_shown = 0;
+    write_all(out);
+    if (shows) term.cursor_shown = 1;
 }
 
-void read_available() {
+void queue_input(std::string_view bytes, std::int64_t arrived_us) {
+    if (bytes.empty()) return;
+    // The Esc time runs from the arrival of the oldest byte queued.
+    if (term.input.empty()) term.input_time_us = arrived_us;
+    term.input.append(bytes);
+}
+
+// Takes the terminal's answers out of what has come; the start of an answer
+// waits in term.replies for the rest.
+void sort_replies(std::size_t new_bytes, std::int64_t now) {
+    Replies r = take_replies(term.replies);
+    if (r.cursor_style >= 0) set_restore(r.cursor_style);
+    if (r.device_attributes) term.answers_outstanding = false; // the last answer sent
+    queue_input(r.rest, term.replies_time_us);
+    if (!term.answers_outstanding) {
+        queue_input(r.unfinished, term.replies_time_us);
+        r.unfinished.clear();
+    }
+    if (r.unfinished.size() <= new_bytes) term.replies_time_us = now;
+    term.replies = std::move(r.unfinished);
+}
+
+void take_bytes(std::string_view bytes) {
+    const std::int64_t now = now_us();
+    if (!term.answers_outstanding) {
+        queue_input(bytes, now);
+        return;
+    }
+    if (term.replies.empty()) term.replies_time_us = now;
+    term.replies.append(bytes);
+    sort_replies(bytes.size(), now);
+}
+
+// The start of an answer that has not gone on within the Esc time is no
+// answer (a lone Esc key, most likely): it goes on as keys.
+void release_stale_replies() {
+    if (term.replies.empty() || now_us() - term.replies_time_us < esc_timeout_us) return;
+    queue_input(term.replies, term.replies_time_us);
+    term.replies.clear();
+}
+
+// Reads what is there without blocking; returns the number of bytes read.
+std::size_t read_available() {
     char buffer[4096];
+    std::size_t total = 0;
     for (;;) {
         ssize_t n = ::read(tty_in, buffer, sizeof buffer);
         if (n > 0) {
-            // The Esc time runs from the arrival of the oldest byte queued.
-            if (term.input.empty()) term.input_time_us = now_us();
-            term.input.append(buffer, static_cast<std::size_t>(n));
-            if (n < static_cast<ssize_t>(sizeof buffer)) return;
+            take_bytes({buffer, static_cast<std::size_t>(n)});
+            total += static_cast<std::size_t>(n);
+            if (n < static_cast<ssize_t>(sizeof buffer)) return total;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            return;
+            if (n < 0 && errno == EIO) term.hung_up = 1;
+            return total;
         }
     }
 }
 
+// Asks the terminal for the user's cursor style, so that the restore sets it
+// again, and waits for the answer to the device-attributes query that
+// follows it (every VT terminal answers that one). Keys typed meanwhile stay
+// queued; answers that come after the wait are still taken out.
+void ask_cursor_style() {
+    if (!term.profile.asks_cursor_style) return;
+    term.answers_outstanding = true;
+    write_all(std::string(query_cursor_style) + std::string(query_device_attributes));
+    const std::int64_t deadline = now_us() + answer_wait_us;
+    while (term.answers_outstanding && !term.hung_up) {
+        const std::int64_t left = deadline - now_us();
+        if (left <= 0) return;
+        pollfd fd{tty_in, POLLIN, 0};
+        int n = ::poll(&fd, 1, static_cast<int>((left + 999) / 1000));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || fd.revents & (POLLHUP | POLLERR | POLLNVAL)) return;
+        if (read_available() == 0) return; // end of file: the wait for input will see it
+    }
+}
+
+void stop_by_key() {
+    if (term.suspended) return;
+    stop_program();
+    // on_cont has taken the terminal back; the next frame repaints it whole.
+}
+
 std::string terminal_poll_key() {
     read_available();
+    release_stale_replies();
     while (!term.input.empty()) {
         DecodedKey d = decode_key(term.keys, term.input, now_us() - term.input_time_us);
         if (d.used == 0) return ""; // the start of a sequence, still young
         term.input.erase(0, d.used);
+        if (d.suspend) stop_by_key();
         if (!d.key.empty()) return d.key;
     }
     return "";
@@ -246,28 +386,43 @@ std::string terminal_poll_key() {
 [[noreturn]] void terminal_hang_up() {
     restore_terminal();
     signal(SIGHUP, SIG_DFL);
+    sigset_t hup;
+    sigemptyset(&hup);
+    sigaddset(&hup, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &hup, nullptr);
     raise(SIGHUP);
     std::_Exit(128 + SIGHUP);
 }
 
+// Milliseconds until the Esc time of queued bytes is up; -1 nothing queued.
+int esc_wait_ms() {
+    std::int64_t since = -1;
+    if (!term.input.empty()) since = term.input_time_us;
+    if (!term.replies.empty() && (since < 0 || term.replies_time_us < since))
+        since = term.replies_time_us;
+    if (since < 0) return -1;
+    const std::int64_t left = esc_timeout_us - (now_us() - since);
+    return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+}
+
+// Hang-up: end of file, POLLHUP, POLLERR or POLLNVAL on the terminal, or EIO
+// from it. Each is final, so it is reported at once and never waited on.
 bool terminal_wait_for_input() {
-    int timeout_ms = -1;
-    if (!term.input.empty()) {
-        // Only the start of a sequence is queued: wake when the Esc time is up.
-        std::int64_t left = esc_timeout_us - (now_us() - term.input_time_us);
-        timeout_ms = left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
-    }
+    if (term.hung_up) return false;
     pollfd fds[2] = {{tty_in, POLLIN, 0}, {term.wake[0], POLLIN, 0}};
-    int n = ::poll(fds, 2, timeout_ms);
-    if (n <= 0) return true;
+    int n = ::poll(fds, 2, esc_wait_ms());
+    if (n < 0 && errno != EINTR) term.hung_up = 1; // the terminal cannot be waited on
+    if (n <= 0) return !term.hung_up;
     if (fds[1].revents & POLLIN) {
         char drain[64];
         while (::read(term.wake[0], drain, sizeof drain) > 0) {
         }
     }
-    // The terminal has gone away: there is no one left to wait for.
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL) && !(fds[0].revents & POLLIN)) return false;
-    return true;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        term.hung_up = 1;
+    else if (fds[0].revents & POLLIN && read_available() == 0)
+        term.hung_up = 1; // readable with nothing to read: end of file
+    return !term.hung_up;
 }
 
 void terminal_beep() {
@@ -296,6 +451,12 @@ const Backend terminal_backend = {
 
 void start_terminal() {
     if (!isatty(tty_in) || !isatty(tty_out)) refuse("input and output must be a terminal");
+    const char* name = std::getenv("TERM");
+    if (!name || !*name) refuse("TERM is not set");
+    if (!terminfo_setup()) refuse_terminal(name, "is not known");
+    const bool linux_console = std::strncmp(name, "linux", 5) == 0;
+    term.profile = make_profile(terminfo_database, linux_console);
+    if (!term.profile.addressable) refuse_terminal(name, "cannot address the cursor");
     int rows = 0, columns = 0;
     if (!size_ok(&rows, &columns)) {
         char message[96];
@@ -305,19 +466,14 @@ void start_terminal() {
     }
     if (tcgetattr(tty_in, &term.user_modes) < 0) refuse("cannot read the terminal modes");
     if (pipe2(term.wake, O_CLOEXEC | O_NONBLOCK) < 0) refuse("cannot create a pipe");
-    read_caps();
+    term.keys = make_key_table(terminfo_string);
+    set_restore(-1);
     make_raw_modes();
-
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-        install(sig, on_fatal_signal, SA_RESETHAND);
-    install(SIGWINCH, on_winch);
-    install(SIGTSTP, on_tstp);
-    install(SIGCONT, on_cont);
-    std::set_terminate(on_terminate);
+    install_handlers();
 
     enter_raw();
-    write_all("\x1b[0m\x1b[H\x1b[2J", 11); // once: no old text beside or below the screen
-    forget_view(term.view);
+    ask_cursor_style(); // before the clear: the answers wait in raw mode
+    clear_terminal();   // once: no old text beside or below the screen
     backend = &terminal_backend;
 }
 
@@ -331,4 +487,5 @@ void resume_terminal() {
     enter_raw();
     repaint_in_full();
     term.input.clear();
+    term.replies.clear();
 }

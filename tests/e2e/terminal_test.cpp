@@ -1,6 +1,8 @@
 // The console on a real terminal: start, colours, keys, exit and signals.
 #include "tests/e2e/e2e.h"
 
+#include <sys/resource.h>
+
 namespace {
 
 const char* const terminals[] = {"xterm-256color", "tmux-256color", "screen", "linux"};
@@ -53,31 +55,183 @@ TEST(Terminal, CursorIsABlinkingUnderlineWhereTheTerminalHasShapes) {
     }
 }
 
-TEST(Terminal, FatalSignalsRestoreTheModes) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
+// Autowrap back on, keypad mode (application cursor keys) off, the user's
+// termios modes, the cursor shown.
+void expect_terminal_restored(Qlabels& q) {
+    EXPECT_TRUE(q.modes_restored()) << describe_modes(current_modes(q.s));
+    EXPECT_TRUE(cursor_visible(q.s));
+    EXPECT_EQ(dec_mode(q.s, 7), 1);
+    EXPECT_EQ(dec_mode(q.s, 1), 0);
+}
+
+TEST(Terminal, EverySignalThatEndsTheProgramRestoresTheTerminalFirst) {
+    const rlimit no_core{0, 0}; // several of them dump core
+    setrlimit(RLIMIT_CORE, &no_core);
+    const int signals[] = {
+        SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV,  SIGABRT,      SIGBUS,   SIGFPE,  SIGILL,
+        SIGTRAP, SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM,  SIGVTALRM,    SIGPROF,  SIGXCPU, SIGXFSZ,
+        SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX,
+    };
+    for (int sig : signals) {
         SCOPED_TRACE(strsignal(sig));
         Qlabels q;
         ASSERT_TRUE(q.ready());
         EXPECT_FALSE(q.modes_restored()); // raw mode while it runs
+        EXPECT_EQ(dec_mode(q.s, 7), 0);
         kill_session(q.s, sig);
         EXPECT_EQ(q.exit_code(), 128 + sig);
-        EXPECT_TRUE(q.modes_restored()) << describe_modes(current_modes(q.s));
-        EXPECT_TRUE(cursor_visible(q.s));
+        expect_terminal_restored(q);
     }
 }
 
-TEST(Terminal, StopAndContinue) {
+TEST(Terminal, AHangUpEndsTheProgramAtOnce) {
+    const struct Case {
+        const char* name;
+        bool hup_ignored;
+        bool at_report; // waiting for the key that ends the Break's report
+    } cases[] = {
+        {"SIGHUP ignored, as under nohup", true, false},
+        {"SIGHUP from the kernel", false, false},
+        {"SIGHUP ignored, at the Break's report", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionOptions options;
+        if (c.hup_ignored) options.ignored_signals = {SIGHUP};
+        Qlabels q("xterm-256color", options);
+        ASSERT_TRUE(q.ready());
+        if (c.at_report) {
+            send_char(q.s, 'c', VTERM_MOD_CTRL);
+            ASSERT_TRUE(wait_for_text(q.s, 12, 1, "Hit any key to return to system"));
+        }
+        close_terminal(q.s);
+        // Gone, and ended as SIGHUP ends it, instead of polling a dead terminal.
+        EXPECT_EQ(q.exit_code(1000), 128 + SIGHUP);
+    }
+}
+
+TEST(Terminal, TheUsersCursorStyleComesBack) {
+    const struct Case {
+        const char* name;
+        const char* term;
+        const char* style; // what the user had
+        bool answered;
+        int shape;
+        bool blink;
+    } cases[] = {
+        {"steady underline", "xterm-256color", "\x1b[4 q", true, VTERM_PROP_CURSORSHAPE_UNDERLINE,
+         false},
+        {"steady bar", "xterm-256color", "\x1b[6 q", true, VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
+        {"blinking bar", "xterm-256color", "\x1b[5 q", true, VTERM_PROP_CURSORSHAPE_BAR_LEFT, true},
+        {"steady block", "xterm-256color", "\x1b[2 q", true, VTERM_PROP_CURSORSHAPE_BLOCK, false},
+        {"under tmux", "tmux-256color", "\x1b[4 q", true, VTERM_PROP_CURSORSHAPE_UNDERLINE, false},
+        // A terminal that does not say: Se, a steady block.
+        {"no answer", "xterm-256color", "\x1b[4 q", false, VTERM_PROP_CURSORSHAPE_BLOCK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionOptions options;
+        options.emulator_input = c.style;
+        options.answer_queries = c.answered;
+        Qlabels q(c.term, options);
+        ASSERT_TRUE(q.ready());
+        EXPECT_EQ(cursor_shape(q.s), VTERM_PROP_CURSORSHAPE_UNDERLINE); // the PC's, meanwhile
+        EXPECT_TRUE(cursor_blink(q.s));
+        send_key(q.s, VTERM_KEY_ESCAPE);
+        EXPECT_EQ(q.exit_code(), 0);
+        EXPECT_EQ(cursor_shape(q.s), c.shape);
+        EXPECT_EQ(cursor_blink(q.s), c.blink);
+    }
+}
+
+TEST(Terminal, TheStartAsksBeforeItClearsAndEachModeIsSentOnce) {
     Qlabels q;
     ASSERT_TRUE(q.ready());
-    kill_session(q.s, SIGTSTP);
-    EXPECT_TRUE(wait_until(q.s, [&](Session*) { return q.modes_restored(); }));
-    kill_session(q.s, SIGCONT);
-    EXPECT_TRUE(wait_until(q.s, [&](Session*) { return !q.modes_restored(); }));
-    send_text(q.s, "ok");
-    EXPECT_TRUE(wait_for_text(q.s, 10, 35, "ok"));
     send_key(q.s, VTERM_KEY_ESCAPE);
     EXPECT_EQ(q.exit_code(), 0);
-    EXPECT_TRUE(q.modes_restored());
+    const std::string out = received(q.s);
+    const std::size_t query = out.find("\x1bP$q q\x1b\\\x1b[c");
+    ASSERT_NE(query, std::string::npos);
+    EXPECT_LT(query, out.find("\x1b[2J"));
+    EXPECT_EQ(out.find("\x1b[2J\x1b[1;1H"), std::string::npos); // the clear left it home
+    std::size_t shows = 0;
+    for (std::size_t at = out.find("\x1b[?25h"); at != std::string::npos;
+         at = out.find("\x1b[?25h", at + 1))
+        ++shows;
+    EXPECT_EQ(shows, 1u);
+    EXPECT_TRUE(cursor_visible(q.s));
+}
+
+TEST(Terminal, KeysTypedDuringTheStartStayAndLateAnswersAreNoKeys) {
+    SessionOptions options;
+    options.answer_queries = false; // the program waits its longest
+    Qlabels q("xterm-256color", options);
+    ASSERT_TRUE(wait_until(
+        q.s, [](Session* s) { return received(s).find("\x1b[c") != std::string::npos; }));
+    send_text(q.s, "Jo");
+    ASSERT_TRUE(wait_for_text(q.s, 10, 35, "Jo"));
+    // The answers come after all, late, each followed by a key.
+    send(q.s, "\x1bP1$r4 q\x1b\\");
+    send_text(q.s, "x");
+    send(q.s, "\x1b[?1;2c");
+    send_text(q.s, "y");
+    ASSERT_TRUE(wait_for_text(q.s, 10, 35, "Joxy"));
+    wait_quiet(q.s, 50);
+    EXPECT_EQ(row_text(q.s, 10), "               Name:              Joxy");
+    send_key(q.s, VTERM_KEY_ESCAPE);
+    EXPECT_EQ(q.exit_code(), 0);
+    EXPECT_EQ(cursor_shape(q.s), VTERM_PROP_CURSORSHAPE_UNDERLINE); // the late answer's style
+    EXPECT_FALSE(cursor_blink(q.s));
+}
+
+TEST(Terminal, StopByCtrlZOrSigtstpAndContinue) {
+    const struct Case {
+        const char* name;
+        bool by_key;
+    } cases[] = {{"Ctrl+Z", true}, {"SIGTSTP", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qlabels q;
+        ASSERT_TRUE(q.ready());
+        send_text(q.s, "ab");
+        ASSERT_TRUE(wait_for_text(q.s, 10, 35, "ab"));
+        if (c.by_key)
+            send(q.s, "\x1a");
+        else
+            kill_session(q.s, SIGTSTP);
+        ASSERT_TRUE(wait_until(q.s, is_stopped));
+        wait_quiet(q.s, 50);
+        expect_terminal_restored(q);
+
+        feed_emulator(q.s, "\x1b[2J\x1b[Hshell$ "); // what the shell shows meanwhile
+        kill_session(q.s, SIGCONT);
+        EXPECT_TRUE(wait_until(q.s, [&](Session*) { return !q.modes_restored(); }));
+        ASSERT_TRUE(wait_for_text(q.s, 10, 16, "Name:")); // repainted whole
+        EXPECT_EQ(row_text(q.s, 1), "");
+        EXPECT_EQ(cell_at(q.s, 1, 1).bg, ansi_blue);
+        EXPECT_EQ(row_text(q.s, 10), "               Name:              ab");
+        wait_quiet(q.s, 50);
+        EXPECT_EQ(dec_mode(q.s, 7), 0);
+        send_text(q.s, "c");
+        EXPECT_TRUE(wait_for_text(q.s, 10, 35, "abc"));
+        send_key(q.s, VTERM_KEY_ESCAPE);
+        EXPECT_EQ(q.exit_code(), 0);
+        expect_terminal_restored(q);
+    }
+}
+
+TEST(Terminal, NoColoursWhereTheTerminalHasNone) {
+    Qlabels q("vt100");
+    ASSERT_TRUE(q.ready());
+    for (int row : {1, 10, 25})
+        for (int column : {1, 20, 80}) {
+            SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+            EXPECT_EQ(cell_at(q.s, row, column).fg, -1);
+            EXPECT_EQ(cell_at(q.s, row, column).bg, -1);
+        }
+    EXPECT_EQ(row_text(q.s, 10), "               Name:");
+    send_key(q.s, VTERM_KEY_ESCAPE);
+    EXPECT_EQ(q.exit_code(), 0);
 }
 
 TEST(Terminal, ResizeRepaintsAndASmallTerminalWaits) {
@@ -99,22 +253,35 @@ TEST(Terminal, ResizeRepaintsAndASmallTerminalWaits) {
     EXPECT_EQ(q.exit_code(), 0);
 }
 
-TEST(Terminal, RefusesASmallTerminalOrNoTerminal) {
-    SessionOptions small, no_tty;
+TEST(Terminal, RefusesATerminalThatCannotDoTheJob) {
+    SessionOptions small, no_tty, no_term;
     small.rows = 20;
     small.columns = 70;
     no_tty.stdin_null = true;
+    no_term.env = {{"TERM", ""}};
     struct Case {
         const char* name;
+        const char* term;
         SessionOptions options;
         const char* message;
     } cases[] = {
-        {"70 x 20", small, "qlabels: the terminal must be at least 80 x 25; this one is 70 x 20"},
-        {"stdin /dev/null", no_tty, "qlabels: input and output must be a terminal"},
+        {"70 x 20", "xterm-256color", small,
+         "qlabels: the terminal must be at least 80 x 25; this one is 70 x 20"},
+        {"stdin /dev/null", "xterm-256color", no_tty,
+         "qlabels: input and output must be a terminal"},
+        {"TERM unset", "xterm-256color", no_term, "qlabels: TERM is not set"},
+        {"TERM unknown",
+         "nonexistent-term",
+         {},
+         "qlabels: the terminal type nonexistent-term is not known"},
+        {"no cursor addressing",
+         "dumb",
+         {},
+         "qlabels: the terminal type dumb cannot address the cursor"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Qlabels q("xterm-256color", c.options);
+        Qlabels q(c.term, c.options);
         EXPECT_EQ(q.exit_code(), 1);
         wait_quiet(q.s, 50);
         EXPECT_EQ(row_text(q.s, 1), c.message);
