@@ -2,9 +2,11 @@
 // reads its keys.
 #pragma once
 
-// Checks that input and output are a terminal of at least 80 x 25 (else one
-// line on stderr and exit status 1, nothing drawn), clears it once, enters
-// raw mode, arms the signal handlers and puts the terminal backend in force.
+// Checks that input and output are a terminal of at least 80 x 25 whose
+// TERM terminfo knows and that can address the cursor (else one line on
+// stderr and exit status 1, nothing drawn); arms the signal handlers, enters
+// raw mode, asks the terminal for the user's cursor style where it takes
+// one, clears it once and puts the terminal backend in force.
 void start_terminal();
 
 // Gives the terminal back in the user's own modes, cursor visible, before a
