@@ -45,9 +45,9 @@ bool in_field(int row, int column) {
 void check_screen(const ScreenMemory& screen) {
     for (int row = 1; row <= screen_rows; ++row)
         for (int column = 1; column <= screen_columns; ++column) {
-            const int at = ((row - 1) * screen_columns + column - 1) * 2;
-            if (screen.bytes[at + 1] != watched.before.bytes[at + 1] ||
-                (screen.bytes[at] != watched.before.bytes[at] && !in_field(row, column))) {
+            const std::uint8_t* now = screen_cell(screen, row, column);
+            const std::uint8_t* was = screen_cell(watched.before, row, column);
+            if (now[1] != was[1] || (now[0] != was[0] && !in_field(row, column))) {
                 ADD_FAILURE() << "cell " << row << "," << column << " changed";
                 return;
             }

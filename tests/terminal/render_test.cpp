@@ -145,8 +145,7 @@ struct Terminal {
 void expect_shows(const Terminal& t, const Console& model, const TerminalCaps& caps) {
     for (int r = 1; r <= screen_rows; ++r)
         for (int c = 1; c <= screen_columns; ++c) {
-            const std::uint8_t* cell =
-                &model.screen.bytes[((r - 1) * screen_columns + (c - 1)) * 2];
+            const std::uint8_t* cell = screen_cell(model.screen, r, c);
             if (t.glyph[r - 1][c - 1] != cp437_utf8[cell[0]] ||
                 t.attribute[r - 1][c - 1] != cell[1]) {
                 ADD_FAILURE() << "row " << r << " col " << c << ": shows \""
@@ -170,7 +169,7 @@ Console fresh_console() {
 }
 
 void set_cell(Console& c, int row, int column, int code, int attribute) {
-    std::uint8_t* cell = &c.screen.bytes[((row - 1) * screen_columns + (column - 1)) * 2];
+    std::uint8_t* cell = screen_cell(c.screen, row, column);
     cell[0] = static_cast<std::uint8_t>(code);
     cell[1] = static_cast<std::uint8_t>(attribute);
 }
