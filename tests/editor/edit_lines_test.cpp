@@ -10,7 +10,6 @@
 #include "screen/console.h"
 #include "screen/errors.h"
 #include "screen/key_codes.h"
-#include "screen/keyboard.h"
 #include "screen/memory_backend.h"
 #include "screen/snapshot.h"
 #include "workflow/entry_area.h"
