@@ -187,6 +187,10 @@ void put_line(std::string_view text) {
     line_break(console.state.attribute);
 }
 
+void put_text_unfitted(std::string_view text) {
+    write_text(text, Output::colours);
+}
+
 void put_text_plain(std::string_view text) {
     write_text(text, Output::teletype);
 }

@@ -62,6 +62,9 @@ void set_cursor_shape(std::optional<int> visible = std::nullopt,
                       std::optional<int> stop = std::nullopt);
 void put_text(std::string_view text);
 void put_line(std::string_view text);
+// put_text without the fit test, in the current colours: the prompt and
+// the echo of line input.
+void put_text_unfitted(std::string_view text);
 int cursor_column();
 void beep();
 

@@ -79,6 +79,13 @@ TEST_F(ConsoleTest, PendingWrapBreaksOnlyWhenAnotherGlyphFollows) {
     put_text_plain("de"); // no fit test: the pending wrap breaks the line
     EXPECT_EQ(row_text(7), std::string(79, ' ') + "d");
     EXPECT_EQ(row_text(8), "e");
+    set_color(14, 1);
+    move_cursor(9, 80);
+    put_text_unfitted("fg"); // the same, in the current colours
+    EXPECT_EQ(row_text(9), std::string(79, ' ') + "f");
+    EXPECT_EQ(row_text(10), "g");
+    EXPECT_EQ(cell_attribute(9, 80), 0x1E);
+    EXPECT_EQ(cell_attribute(10, 1), 0x1E);
 }
 
 TEST_F(ConsoleTest, PutLineOnRows24And25ScrollsTheTextViewOnly) {
