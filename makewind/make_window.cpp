@@ -114,7 +114,9 @@ void make_window(int& top_row, int& left_column, int& bottom_row, int& right_col
     }
 
     const Frame& frame = frames[frame_style];
-    const int attribute = ((background & 7) * 16 + foreground) & 0xFF;
+    // The foreground is added unmasked; unsigned, so no foreground can overflow.
+    const int attribute = static_cast<int>(
+        (static_cast<unsigned>(background & 7) * 16 + static_cast<unsigned>(foreground)) & 0xFF);
     const Rectangle target{top_row, left_column, bottom_row, right_column};
 
     if (explode == 0) {
