@@ -1,14 +1,17 @@
-// qlabels: the address entry step.
+// qlabels: the address entry step, ending on the closing screen.
 #include <string>
 #include <vector>
 
 #include "editor/edit_lines.h"
+#include "screen/console.h"
 #include "screen/ending.h"
 #include "screen/errors.h"
 #include "terminal/terminal.h"
 #include "workflow/entry_area.h"
+#include "workflow/screens.h"
 
 int main() {
+    reset_console(); // the model as at program start, the cell writer's row stride with it
     start_terminal();
     try {
         draw_entry_area();
@@ -18,7 +21,9 @@ int main() {
         int insert_mode = 1;
         edit_lines(label_lines, current_row, start_column, insert_mode);
     } catch (const NumberedError& e) {
+        // Esc in the editor leads to the closing screen; any other error
+        // has no handler here.
         if (e.number != error_abort) fatal_report(e);
     }
-    end_program();
+    show_closing_screen();
 }

@@ -42,12 +42,19 @@ TEST(Editor, TypingInsertDeleteBackspaceAndEsc) {
     EXPECT_TRUE(cursor_at(q.s, 11, 35));
     send_text(q.s, "1 Main St");
     ASSERT_TRUE(wait_for_text(q.s, 11, 35, "1 Main St"));
+    wait_quiet(q.s, 50);
+    EXPECT_EQ(row_text(q.s, 10), "               Name:              Xne Doe");
+    EXPECT_EQ(row_text(q.s, 11), "               Address:           1 Main St");
 
+    // Esc aborts the entry: the closing screen.
     send_key(q.s, VTERM_KEY_ESCAPE);
     EXPECT_EQ(q.exit_code(), 0);
     EXPECT_TRUE(q.modes_restored()) << describe_modes(current_modes(q.s));
-    EXPECT_EQ(row_text(q.s, 10), "               Name:              Xne Doe");
-    EXPECT_EQ(row_text(q.s, 11), "               Address:           1 Main St");
+    EXPECT_EQ(row_text(q.s, 4), "    continue to use it.");
+    EXPECT_EQ(row_text(q.s, 10), "");
+    EXPECT_EQ(row_text(q.s, 11), "");
+    EXPECT_EQ(cursor_row(q.s), 10);
+    EXPECT_EQ(cursor_column(q.s), 1);
 }
 
 TEST(Editor, LeavingTheLastLineEndsTheRun) {
@@ -56,13 +63,18 @@ TEST(Editor, LeavingTheLastLineEndsTheRun) {
     send_text(q.s, "A\rB\r");
     ASSERT_TRUE(wait_for_text(q.s, 11, 35, "B"));
     EXPECT_TRUE(cursor_at(q.s, 12, 35));
-    // A full last line moves on by itself, with the bell.
-    send_text(q.s, std::string(30, 'z'));
+    // A full last line moves on by itself, with the bell, and the run ends
+    // on the closing screen.
+    send_text(q.s, std::string(29, 'z'));
+    ASSERT_TRUE(wait_for_text(q.s, 12, 35, std::string(29, 'z')));
+    EXPECT_TRUE(cursor_at(q.s, 12, 64));
+    send_text(q.s, "z");
     EXPECT_EQ(q.exit_code(), 0);
-    EXPECT_EQ(row_text(q.s, 12), "               City, State  ZIP   " + std::string(30, 'z'));
     EXPECT_GE(bell_count(q.s), 1);
-    EXPECT_EQ(cursor_row(q.s), 13);
-    EXPECT_EQ(cursor_column(q.s), 35);
+    EXPECT_EQ(row_text(q.s, 4), "    continue to use it.");
+    EXPECT_EQ(row_text(q.s, 12), "");
+    EXPECT_EQ(cursor_row(q.s), 10);
+    EXPECT_EQ(cursor_column(q.s), 1);
     EXPECT_TRUE(q.modes_restored());
 }
 

@@ -13,9 +13,11 @@ TEST(Terminal, EntryScreenTypingAndEscUnderEachTerminal) {
         Qlabels q(term);
         ASSERT_TRUE(q.ready()) << screen_text(q.s);
 
-        // Blue screen, the black-on-cyan block on rows 8 to 15, columns 14 to 66.
+        // Blue screen, the key-help row red, the black-on-cyan block on rows
+        // 8 to 15, columns 14 to 66.
         EXPECT_EQ(cell_at(q.s, 1, 1).bg, ansi_blue);
-        EXPECT_EQ(cell_at(q.s, 25, 80).bg, ansi_blue);
+        EXPECT_EQ(cell_at(q.s, 24, 80).bg, ansi_blue);
+        EXPECT_EQ(cell_at(q.s, 25, 80).bg, ansi_red);
         EXPECT_EQ(cell_at(q.s, 8, 13).bg, ansi_blue);
         EXPECT_EQ(cell_at(q.s, 8, 14).bg, ansi_cyan);
         EXPECT_EQ(cell_at(q.s, 15, 66).bg, ansi_cyan);
@@ -37,10 +39,13 @@ TEST(Terminal, EntryScreenTypingAndEscUnderEachTerminal) {
         EXPECT_EQ(q.exit_code(), 0);
         EXPECT_TRUE(q.modes_restored()) << describe_modes(current_modes(q.s));
         EXPECT_EQ(alt_screen_switches(q.s), 0);
-        // The last screen stays, the cursor where the console left it.
-        EXPECT_EQ(row_text(q.s, 10), "               Name:              Jane Doe");
-        EXPECT_EQ(cell_at(q.s, 8, 14).bg, ansi_cyan);
+        // The closing screen stays, the cursor where the console left it.
+        EXPECT_EQ(row_text(q.s, 4), "    continue to use it.");
+        EXPECT_EQ(row_text(q.s, 10), "");
+        EXPECT_EQ(cell_at(q.s, 8, 14).bg, ansi_blue);
+        EXPECT_EQ(cell_at(q.s, 1, 26).bg, ansi_cyan);
         EXPECT_EQ(cursor_row(q.s), 10);
+        EXPECT_EQ(cursor_column(q.s), 1);
         EXPECT_TRUE(cursor_visible(q.s));
     }
 }
@@ -246,7 +251,7 @@ TEST(Terminal, ResizeRepaintsAndASmallTerminalWaits) {
     resize(q.s, 30, 100); // grows again: repainted whole
     ASSERT_TRUE(wait_for_text(q.s, 10, 35, "abcd"));
     EXPECT_EQ(row_text(q.s, 11), "               Address:");
-    EXPECT_EQ(cell_at(q.s, 25, 80).bg, ansi_blue);
+    EXPECT_EQ(cell_at(q.s, 25, 80).bg, ansi_red);
     EXPECT_EQ(cell_at(q.s, 26, 81).bg, -1); // nothing beside or below the screen
     EXPECT_EQ(row_text(q.s, 26), "");
     send_key(q.s, VTERM_KEY_ESCAPE);

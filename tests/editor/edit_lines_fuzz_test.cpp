@@ -141,6 +141,7 @@ TEST(EditLinesFuzz, RandomKeyStreamsKeepTheInvariants) {
         checking.wait_for_input = checked_wait_for_input;
         backend = &checking;
         draw_entry_area();
+        memory_backend.frames.clear(); // the explode's steps, not the editor's
         std::vector<std::string> lines;
         for (int keys_sent = 0; keys_sent < 600 && !::testing::Test::HasFailure();) {
             // Lines back to NULs, or what the last call left; then a fresh

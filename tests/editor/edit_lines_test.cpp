@@ -501,6 +501,7 @@ TEST(EditLines, InsertKey) {
 TEST(EditLines, InsertChangesTheCursorShapeAtOnce) {
     use_memory_backend();
     draw_entry_area();
+    memory_backend.frames.clear(); // the explode's steps
     std::vector<std::string> lines = empty_address_lines();
     feed_keys({"", insert, "", insert});
     int row = first_row, mode = 1;
