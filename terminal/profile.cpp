@@ -8,12 +8,28 @@ namespace {
 constexpr int style_blinking_block = 1;
 constexpr int style_blinking_underline = 3;
 
+// The form of colour: none below 8 colours, whatever the environment says
+// (QLABELS_COLORS picks a form of colour, it adds none to a terminal without
+// any); else QLABELS_COLORS=ansi or =pc; else the PC's exact values where the
+// terminal takes direct colour, the terminal's palette elsewhere. Any other
+// QLABELS_COLORS value is ignored, so a mistyped one leaves the automatic
+// choice as it is, as an unset one does.
+ColourForm colour_form(const Terminfo& db, const ColourEnvironment& environment) {
+    if (db.number("colors") < 8) return ColourForm::none;
+    if (environment.qlabels_colors == "ansi") return ColourForm::ansi;
+    if (environment.qlabels_colors == "pc") return ColourForm::pc;
+    const bool direct = environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
+                        db.flag("RGB") || db.flag("Tc");
+    return direct ? ColourForm::pc : ColourForm::ansi;
+}
+
 } // namespace
 
-TerminalProfile make_profile(const Terminfo& db, bool linux_console) {
+TerminalProfile make_profile(const Terminfo& db, bool linux_console,
+                             const ColourEnvironment& environment) {
     TerminalProfile p{};
     p.addressable = !db.string("cup").empty();
-    p.caps.colours = db.number("colors") >= 8;
+    p.caps.colour = colour_form(db, environment);
     p.caps.bright_sgr = db.number("colors") >= 16 || linux_console;
     p.asks_cursor_style = !db.string("Ss").empty();
     if (p.asks_cursor_style) {

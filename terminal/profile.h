@@ -21,9 +21,17 @@ struct TerminalProfile {
     std::string cursor_style_end;
 };
 
+// What the environment says about colours, as the backend read it at start
+// ("" for a variable that is not set).
+struct ColourEnvironment {
+    std::string colorterm;      // COLORTERM: truecolor or 24bit, the terminal takes direct colour
+    std::string qlabels_colors; // QLABELS_COLORS: ansi or pc, the user's choice
+};
+
 // `linux_console`: TERM names the Linux console, which takes SGR 90-97 and
 // its own cursor sizes whatever its entry says.
-TerminalProfile make_profile(const Terminfo& db, bool linux_console);
+TerminalProfile make_profile(const Terminfo& db, bool linux_console,
+                             const ColourEnvironment& environment);
 
 // What gives the terminal back: attributes reset, autowrap on, the cursor's
 // style (`reported_style` as the terminal reported it at start, -1 none),

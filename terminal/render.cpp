@@ -11,6 +11,14 @@ namespace {
 // ANSI colour number of each PC colour 0 to 7.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The PC colour adapter's sixteen colours as 0xRRGGBB. A terminal's own
+// palette differs: the ANSI colour PC brown (6) maps to is a dark yellow
+// there, and its blue is often another blue.
+constexpr std::uint32_t pc_rgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
 constexpr std::uint8_t blink_bit = 0x80;
 
 bool cell_changed(const Console& model, const Console& shown, int row, int column) {
@@ -28,7 +36,7 @@ struct Emitter {
     // The attribute as the terminal can show it: without colours, only
     // blink is left, so cells that differ in colour alone share one pen.
     int shown(std::uint8_t attribute) const {
-        return caps.colours ? attribute : attribute & blink_bit;
+        return caps.colour == ColourForm::none ? attribute & blink_bit : attribute;
     }
 
     int sgr_cost(int attribute) const {
@@ -95,20 +103,39 @@ struct Emitter {
 } // namespace
 
 std::string sgr_sequence(std::uint8_t attribute, const TerminalCaps& caps) {
-    std::string p = "0";
-    if (caps.colours) {
-        int foreground = attribute & 15;
-        int background = (attribute >> 4) & 7;
-        int colour = ansi_colour[foreground & 7];
-        if (foreground < 8)
-            p += ";" + std::to_string(30 + colour);
-        else if (caps.bright_sgr)
-            p += ";" + std::to_string(90 + colour);
-        else
-            p += ";1;" + std::to_string(30 + colour);
-        p += ";" + std::to_string(40 + ansi_colour[background]);
+    std::string p = std::to_string(sgr_reset_parameter);
+    auto add = [&p](int parameter) {
+        p += ';';
+        p += std::to_string(parameter);
+    };
+    auto add_rgb = [&add](int selector, std::uint32_t rgb) {
+        add(selector);
+        add(sgr_direct_rgb);
+        add(static_cast<int>(rgb >> 16));
+        add(static_cast<int>((rgb >> 8) & 0xFF));
+        add(static_cast<int>(rgb & 0xFF));
+    };
+    const int foreground = attribute & 15;
+    const int background = (attribute >> 4) & 7;
+    switch (caps.colour) {
+    case ColourForm::none: break;
+    case ColourForm::ansi:
+        if (foreground < 8) {
+            add(sgr_foreground + ansi_colour[foreground]);
+        } else if (caps.bright_sgr) {
+            add(sgr_bright_foreground + ansi_colour[foreground & 7]);
+        } else {
+            add(sgr_bold);
+            add(sgr_foreground + ansi_colour[foreground & 7]);
+        }
+        add(sgr_background + ansi_colour[background]);
+        break;
+    case ColourForm::pc:
+        add_rgb(sgr_direct_foreground, pc_rgb[foreground]);
+        add_rgb(sgr_direct_background, pc_rgb[background]);
+        break;
     }
-    if (attribute & blink_bit) p += ";5";
+    if (attribute & blink_bit) add(sgr_blink);
     return graphic_rendition(p);
 }
 

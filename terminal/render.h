@@ -8,14 +8,21 @@
 
 #include "screen/console.h"
 
+// How the PC's colours reach the terminal.
+enum class ColourForm {
+    none, // no colour at all, only blink (terminfo colors below 8)
+    ansi, // the terminal's own palette, by ANSI colour number
+    pc,   // direct colour: the exact RGB values of the PC's colour adapter
+};
+
 // What the terminal can do, as the backend found out at start.
 struct TerminalCaps {
-    bool bright_sgr;              // foregrounds 8-15 as SGR 90-97; else bold plus 30-37
+    bool bright_sgr;              // ansi form: foregrounds 8-15 as SGR 90-97; else bold plus 30-37
     std::string cursor_underline; // cursor start line 6 or more
     std::string cursor_half;      // start lines 3 to 5
     std::string cursor_block;     // start lines 0 to 2
     // An empty string: the terminal keeps its own shape.
-    bool colours = true; // false: no colour at all, only blink (terminfo colors below 8)
+    ColourForm colour = ColourForm::ansi;
 };
 
 // What the terminal shows now, as far as we know: the front buffer.

@@ -16,6 +16,10 @@
 //   cursor_position(r, c)    ESC [ r ; c H   CUP, 1-based
 //   graphic_rendition(p)     ESC [ p m       SGR with the parameters p
 //
+// SGR parameters: 0 reset, 1 bold, 5 blink, 30-37 foreground, 90-97 bright
+// foreground, 40-47 background; direct colour as 38;2;r;g;b (foreground)
+// and 48;2;r;g;b (background), each component 0-255.
+//
 // Besides these, what terminfo gives: smkx and rmkx (keypad mode), Ss and Se
 // (cursor style).
 #pragma once
@@ -39,6 +43,16 @@ inline constexpr std::string_view query_cursor_style = "\x1bP$q q\x1b\\";
 inline constexpr std::string_view query_device_attributes = "\x1b[c";
 
 inline constexpr int cursor_style_default = 0;
+
+inline constexpr int sgr_reset_parameter = 0;
+inline constexpr int sgr_bold = 1;
+inline constexpr int sgr_blink = 5;
+inline constexpr int sgr_foreground = 30;
+inline constexpr int sgr_bright_foreground = 90;
+inline constexpr int sgr_background = 40;
+inline constexpr int sgr_direct_foreground = 38;
+inline constexpr int sgr_direct_background = 48;
+inline constexpr int sgr_direct_rgb = 2; // after 38 or 48: three components follow
 
 inline std::string cursor_style(int style) {
     return std::string(csi) + std::to_string(style) + " q";

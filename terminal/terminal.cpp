@@ -455,7 +455,12 @@ void start_terminal() {
     if (!name || !*name) refuse("TERM is not set");
     if (!terminfo_setup()) refuse_terminal(name, "is not known");
     const bool linux_console = std::strncmp(name, "linux", 5) == 0;
-    term.profile = make_profile(terminfo_database, linux_console);
+    auto variable = [](const char* n) {
+        const char* v = std::getenv(n);
+        return std::string(v ? v : "");
+    };
+    term.profile = make_profile(terminfo_database, linux_console,
+                                {variable("COLORTERM"), variable("QLABELS_COLORS")});
     if (!term.profile.addressable) refuse_terminal(name, "cannot address the cursor");
     int rows = 0, columns = 0;
     if (!size_ok(&rows, &columns)) {

@@ -41,4 +41,10 @@ std::string terminfo_param(const char* capname, int parameter) {
     return r ? r : "";
 }
 
-const Terminfo terminfo_database = {terminfo_string, terminfo_number, terminfo_param};
+bool terminfo_flag(const char* capname) {
+    // 1 set, 0 absent, -1 not a boolean capability.
+    return loaded && tigetflag(capname) == 1;
+}
+
+const Terminfo terminfo_database = {terminfo_string, terminfo_number, terminfo_param,
+                                    terminfo_flag};

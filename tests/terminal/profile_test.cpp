@@ -38,11 +38,18 @@ std::string param_cap(const char* name, int parameter) {
     return "\x1b[" + std::to_string(parameter) + " q";
 }
 
-const Terminfo fake = {string_cap, number_cap, param_cap};
+// Booleans are listed with the value "flag".
+bool flag_cap(const char* name) {
+    auto it = current->find(name);
+    return it != current->end() && it->second == "flag";
+}
 
-TerminalProfile profile_of(const Entry& entry, bool linux = false) {
+const Terminfo fake = {string_cap, number_cap, param_cap, flag_cap};
+
+TerminalProfile profile_of(const Entry& entry, bool linux = false,
+                           const ColourEnvironment& environment = {}) {
     current = &entry;
-    return make_profile(fake, linux);
+    return make_profile(fake, linux, environment);
 }
 
 TEST(Profile, WhatEachTerminalCanDo) {
@@ -65,11 +72,51 @@ TEST(Profile, WhatEachTerminalCanDo) {
         SCOPED_TRACE(c.name);
         TerminalProfile p = profile_of(*c.entry, c.linux);
         EXPECT_EQ(p.addressable, c.addressable);
-        EXPECT_EQ(p.caps.colours, c.colours);
+        EXPECT_EQ(p.caps.colour != ColourForm::none, c.colours);
         EXPECT_EQ(p.caps.bright_sgr, c.bright);
         EXPECT_EQ(p.asks_cursor_style, c.asks);
         EXPECT_EQ(p.caps.cursor_underline, c.underline);
         EXPECT_EQ(p.enter, c.enter);
+    }
+}
+
+TEST(Profile, FormOfColour) {
+    const Entry palette = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "256"}};
+    const Entry rgb = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "16777216"}, {"RGB", "flag"}};
+    const Entry tc = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "256"}, {"Tc", "flag"}};
+    const Entry eight = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "8"}};
+    const Entry few = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "2"}, {"RGB", "flag"}};
+    constexpr ColourForm none = ColourForm::none, ansi = ColourForm::ansi, pc = ColourForm::pc;
+    const struct Case {
+        const char* name;
+        const Entry* entry;
+        const char* colorterm;
+        const char* qlabels_colors;
+        ColourForm expected;
+    } cases[] = {
+        {"a palette alone", &palette, "", "", ansi},
+        {"8 colours", &eight, "", "", ansi},
+        {"COLORTERM truecolor", &palette, "truecolor", "", pc},
+        {"COLORTERM 24bit", &eight, "24bit", "", pc},
+        {"COLORTERM names no direct colour", &palette, "yes", "", ansi},
+        {"COLORTERM's words are exact", &palette, "TrueColor", "", ansi},
+        {"terminfo RGB", &rgb, "", "", pc},
+        {"terminfo Tc", &tc, "", "", pc},
+        {"QLABELS_COLORS=ansi over COLORTERM", &palette, "truecolor", "ansi", ansi},
+        {"QLABELS_COLORS=ansi over RGB", &rgb, "", "ansi", ansi},
+        {"QLABELS_COLORS=pc on a palette", &palette, "", "pc", pc},
+        {"any other QLABELS_COLORS is ignored", &palette, "", "PC", ansi},
+        {"... the automatic choice stands", &rgb, "", "rgb", pc},
+        {"... with COLORTERM", &palette, "24bit", "ansi ", pc},
+        {"below 8 colours none, whatever the environment", &vt100, "truecolor", "pc", none},
+        {"... and whatever the entry says", &few, "", "", none},
+        {"the Linux console", &linux_console, "", "", ansi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalProfile p =
+            profile_of(*c.entry, c.entry == &linux_console, {c.colorterm, c.qlabels_colors});
+        EXPECT_EQ(p.caps.colour, c.expected);
     }
 }
 

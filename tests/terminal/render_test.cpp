@@ -15,9 +15,16 @@ namespace {
 const TerminalCaps xterm_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q"};
 const TerminalCaps linux_caps{true, "\x1b[?2c", "\x1b[?4c", "\x1b[?8c"};
 const TerminalCaps plain_caps{false, "", "", ""};
+const TerminalCaps direct_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::pc};
 
 // PC colour of each ANSI colour (the mapping is its own inverse).
 constexpr int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The PC colour adapter's colours 0-15, as the terminal receives them in
+// direct colour.
+constexpr int pc_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // A small terminal with autowrap off: applies CUP, SGR, cursor visibility
 // and shape sequences and UTF-8 glyphs to an 80 x 25 grid. Anything else
@@ -28,7 +35,7 @@ struct Terminal {
     int row = 0, column = 0;
     bool visible = true;
     std::string shape = "terminal's own";
-    int fg = -1, bg = -1;
+    int fg = -1, bg = -1; // PC colour numbers, -1 the terminal's default
     bool bright = false, blink = false;
 
     Terminal() { scramble(); }
@@ -48,11 +55,20 @@ struct Terminal {
 
     int pen() const {
         if (fg < 0 || bg < 0) return -1;
-        return pc_colour[fg] + (bright ? 8 : 0) + pc_colour[bg] * 16 + (blink ? 128 : 0);
+        return (bright ? fg | 8 : fg) + bg * 16 + (blink ? 128 : 0);
+    }
+
+    // The PC colour of a direct colour, -1 for one the PC does not have.
+    static int pc_of_rgb(int r, int g, int b) {
+        int rgb = r << 16 | g << 8 | b;
+        for (int n = 0; n < 16; ++n)
+            if (pc_rgb[n] == rgb) return n;
+        return -1;
     }
 
     void sgr(const std::vector<int>& params) {
-        for (int p : params) {
+        for (size_t i = 0; i < params.size(); ++i) {
+            int p = params[i];
             if (p == 0)
                 fg = bg = -1, bright = blink = false;
             else if (p == 1)
@@ -60,12 +76,17 @@ struct Terminal {
             else if (p == 5)
                 blink = true;
             else if (p >= 30 && p <= 37)
-                fg = p - 30;
+                fg = pc_colour[p - 30];
             else if (p >= 90 && p <= 97)
-                fg = p - 90, bright = true;
+                fg = pc_colour[p - 90], bright = true;
             else if (p >= 40 && p <= 47)
-                bg = p - 40;
-            else
+                bg = pc_colour[p - 40];
+            else if ((p == 38 || p == 48) && i + 4 < params.size() && params[i + 1] == 2) {
+                int n = pc_of_rgb(params[i + 2], params[i + 3], params[i + 4]);
+                EXPECT_TRUE(n >= 0 && (p == 38 || n < 8)) << "SGR " << p << " to a non-PC colour";
+                (p == 38 ? fg : bg) = n;
+                i += 4;
+            } else
                 ADD_FAILURE() << "SGR " << p;
         }
     }
@@ -185,59 +206,65 @@ std::string render(const Console& model, TerminalView& view, const TerminalCaps&
     return out;
 }
 
-TEST(RenderSgr, ColoursBrightAndBlink) {
+TEST(RenderSgr, EachFormOfColour) {
+    TerminalCaps ansi_bold = plain_caps, colourless = plain_caps;
+    colourless.colour = ColourForm::none;
     struct Case {
         int attribute;
-        bool bright_sgr;
-        const char* expected;
+        const char* ansi;       // the terminal's palette, brights as 90-97
+        const char* ansi_bold;  // ... brights as bold plus 30-37
+        const char* pc;         // direct colour
+        const char* colourless; // no colour at all
     };
     const Case cases[] = {
-        // Foregrounds 0-7 on black, either way of showing bright.
-        {0x00, true, "\x1b[0;30;40m"},
-        {0x01, true, "\x1b[0;34;40m"},
-        {0x02, true, "\x1b[0;32;40m"},
-        {0x03, true, "\x1b[0;36;40m"},
-        {0x04, false, "\x1b[0;31;40m"},
-        {0x05, false, "\x1b[0;35;40m"},
-        {0x06, false, "\x1b[0;33;40m"},
-        {0x07, false, "\x1b[0;37;40m"},
-        // Foregrounds 8-15 as SGR 90-97.
-        {0x08, true, "\x1b[0;90;40m"},
-        {0x09, true, "\x1b[0;94;40m"},
-        {0x0A, true, "\x1b[0;92;40m"},
-        {0x0B, true, "\x1b[0;96;40m"},
-        {0x0C, true, "\x1b[0;91;40m"},
-        {0x0D, true, "\x1b[0;95;40m"},
-        {0x0E, true, "\x1b[0;93;40m"},
-        {0x0F, true, "\x1b[0;97;40m"},
-        // ... or as bold plus 30-37.
-        {0x08, false, "\x1b[0;1;30;40m"},
-        {0x09, false, "\x1b[0;1;34;40m"},
-        {0x0A, false, "\x1b[0;1;32;40m"},
-        {0x0B, false, "\x1b[0;1;36;40m"},
-        {0x0C, false, "\x1b[0;1;31;40m"},
-        {0x0D, false, "\x1b[0;1;35;40m"},
-        {0x0E, false, "\x1b[0;1;33;40m"},
-        {0x0F, false, "\x1b[0;1;37;40m"},
+        // Foregrounds on black.
+        {0x00, "\x1b[0;30;40m", "\x1b[0;30;40m", "\x1b[0;38;2;0;0;0;48;2;0;0;0m", "\x1b[0m"},
+        {0x01, "\x1b[0;34;40m", "\x1b[0;34;40m", "\x1b[0;38;2;0;0;170;48;2;0;0;0m", "\x1b[0m"},
+        {0x02, "\x1b[0;32;40m", "\x1b[0;32;40m", "\x1b[0;38;2;0;170;0;48;2;0;0;0m", "\x1b[0m"},
+        {0x03, "\x1b[0;36;40m", "\x1b[0;36;40m", "\x1b[0;38;2;0;170;170;48;2;0;0;0m", "\x1b[0m"},
+        {0x04, "\x1b[0;31;40m", "\x1b[0;31;40m", "\x1b[0;38;2;170;0;0;48;2;0;0;0m", "\x1b[0m"},
+        {0x05, "\x1b[0;35;40m", "\x1b[0;35;40m", "\x1b[0;38;2;170;0;170;48;2;0;0;0m", "\x1b[0m"},
+        // Brown, not the terminal's dark yellow.
+        {0x06, "\x1b[0;33;40m", "\x1b[0;33;40m", "\x1b[0;38;2;170;85;0;48;2;0;0;0m", "\x1b[0m"},
+        {0x07, "\x1b[0;37;40m", "\x1b[0;37;40m", "\x1b[0;38;2;170;170;170;48;2;0;0;0m", "\x1b[0m"},
+        {0x08, "\x1b[0;90;40m", "\x1b[0;1;30;40m", "\x1b[0;38;2;85;85;85;48;2;0;0;0m", "\x1b[0m"},
+        {0x09, "\x1b[0;94;40m", "\x1b[0;1;34;40m", "\x1b[0;38;2;85;85;255;48;2;0;0;0m", "\x1b[0m"},
+        {0x0A, "\x1b[0;92;40m", "\x1b[0;1;32;40m", "\x1b[0;38;2;85;255;85;48;2;0;0;0m", "\x1b[0m"},
+        {0x0B, "\x1b[0;96;40m", "\x1b[0;1;36;40m", "\x1b[0;38;2;85;255;255;48;2;0;0;0m", "\x1b[0m"},
+        {0x0C, "\x1b[0;91;40m", "\x1b[0;1;31;40m", "\x1b[0;38;2;255;85;85;48;2;0;0;0m", "\x1b[0m"},
+        {0x0D, "\x1b[0;95;40m", "\x1b[0;1;35;40m", "\x1b[0;38;2;255;85;255;48;2;0;0;0m", "\x1b[0m"},
+        {0x0E, "\x1b[0;93;40m", "\x1b[0;1;33;40m", "\x1b[0;38;2;255;255;85;48;2;0;0;0m", "\x1b[0m"},
+        {0x0F, "\x1b[0;97;40m", "\x1b[0;1;37;40m", "\x1b[0;38;2;255;255;255;48;2;0;0;0m",
+         "\x1b[0m"},
         // Backgrounds.
-        {0x10, true, "\x1b[0;30;44m"},
-        {0x20, true, "\x1b[0;30;42m"},
-        {0x30, true, "\x1b[0;30;46m"},
-        {0x40, true, "\x1b[0;30;41m"},
-        {0x50, true, "\x1b[0;30;45m"},
-        {0x60, true, "\x1b[0;30;43m"},
-        {0x70, true, "\x1b[0;30;47m"},
-        // Blink.
-        {0x8E, true, "\x1b[0;93;40;5m"},
-        {0xCF, false, "\x1b[0;1;37;41;5m"},
-        {0x97, true, "\x1b[0;37;44;5m"},
+        {0x10, "\x1b[0;30;44m", "\x1b[0;30;44m", "\x1b[0;38;2;0;0;0;48;2;0;0;170m", "\x1b[0m"},
+        {0x20, "\x1b[0;30;42m", "\x1b[0;30;42m", "\x1b[0;38;2;0;0;0;48;2;0;170;0m", "\x1b[0m"},
+        {0x30, "\x1b[0;30;46m", "\x1b[0;30;46m", "\x1b[0;38;2;0;0;0;48;2;0;170;170m", "\x1b[0m"},
+        {0x40, "\x1b[0;30;41m", "\x1b[0;30;41m", "\x1b[0;38;2;0;0;0;48;2;170;0;0m", "\x1b[0m"},
+        {0x50, "\x1b[0;30;45m", "\x1b[0;30;45m", "\x1b[0;38;2;0;0;0;48;2;170;0;170m", "\x1b[0m"},
+        {0x60, "\x1b[0;30;43m", "\x1b[0;30;43m", "\x1b[0;38;2;0;0;0;48;2;170;85;0m", "\x1b[0m"},
+        {0x70, "\x1b[0;30;47m", "\x1b[0;30;47m", "\x1b[0;38;2;0;0;0;48;2;170;170;170m", "\x1b[0m"},
+        // Blink: the top bit, never a bright background.
+        {0x8E, "\x1b[0;93;40;5m", "\x1b[0;1;33;40;5m", "\x1b[0;38;2;255;255;85;48;2;0;0;0;5m",
+         "\x1b[0;5m"},
+        {0xCF, "\x1b[0;97;41;5m", "\x1b[0;1;37;41;5m", "\x1b[0;38;2;255;255;255;48;2;170;0;0;5m",
+         "\x1b[0;5m"},
+        {0x1E, "\x1b[0;93;44m", "\x1b[0;1;33;44m", "\x1b[0;38;2;255;255;85;48;2;0;0;170m",
+         "\x1b[0m"},
     };
-    for (const Case& c : cases) {
-        TerminalCaps caps = plain_caps;
-        caps.bright_sgr = c.bright_sgr;
-        EXPECT_EQ(sgr_sequence(static_cast<std::uint8_t>(c.attribute), caps), c.expected)
-            << "attribute " << c.attribute << " bright_sgr " << c.bright_sgr;
-    }
+    const struct {
+        const char* name;
+        const TerminalCaps* caps;
+        const char* Case::*expected;
+    } forms[] = {{"ansi", &xterm_caps, &Case::ansi},
+                 {"ansi, bold brights", &ansi_bold, &Case::ansi_bold},
+                 {"pc", &direct_caps, &Case::pc},
+                 {"colourless", &colourless, &Case::colourless}};
+    for (const Case& c : cases)
+        for (const auto& form : forms)
+            EXPECT_EQ(sgr_sequence(static_cast<std::uint8_t>(c.attribute), *form.caps),
+                      c.*form.expected)
+                << "attribute " << c.attribute << ", " << form.name;
 }
 
 // A terminal that has been sent `before` in full, its cursor where the
@@ -472,40 +499,95 @@ TEST(RenderFrame, AfterAClearTheCursorIsKnownHome) {
     expect_shows(t, model, xterm_caps);
 }
 
+// The SGR sequences of a frame, in order.
+std::vector<std::string> sgrs_of(const std::string& out) {
+    std::vector<std::string> sgrs;
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+         at = out.find("\x1b[", at + 1)) {
+        std::size_t end = out.find_first_of("HmlhqJc", at + 2);
+        if (end == std::string::npos) break;
+        if (out[end] == 'm') sgrs.push_back(out.substr(at, end + 1 - at));
+    }
+    return sgrs;
+}
+
 // A terminal without colours (terminfo colors absent, as on a vt100): the
 // frame carries reset and blink, never a colour.
 TEST(RenderFrame, NoColourSequencesWithoutColours) {
     TerminalCaps mono = plain_caps;
-    mono.colours = false;
-    EXPECT_EQ(sgr_sequence(0x1E, mono), "\x1b[0m");
-    EXPECT_EQ(sgr_sequence(0x70, mono), "\x1b[0m");
-    EXPECT_EQ(sgr_sequence(0xCF, mono), "\x1b[0;5m");
-
+    mono.colour = ColourForm::none;
     Console model = fresh_console();
     for (int r = 1; r <= screen_rows; ++r)
         for (int c = 1; c <= screen_columns; ++c)
             set_cell(model, r, c, 'a' + c % 26, (r * 37 + c) % 256);
     TerminalView view{};
     std::string out = render(model, view, mono);
-    std::size_t sgrs = 0;
-    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
-         at = out.find("\x1b[", at + 1)) {
-        std::size_t end = out.find_first_of("HmlhqJ", at + 2);
-        ASSERT_NE(end, std::string::npos);
-        if (out[end] != 'm') continue;
-        ++sgrs;
-        const std::string sgr = out.substr(at, end + 1 - at);
+    const std::vector<std::string> sgrs = sgrs_of(out);
+    for (const std::string& sgr : sgrs)
         EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[0;5m") << sgr.substr(1);
-    }
     // Cells that differ only in colour share one pen: a few switches per
     // row between blinking and not, not one per cell.
-    EXPECT_GT(sgrs, 0u);
-    EXPECT_LT(sgrs, std::size_t{screen_rows * screen_columns / 4});
+    EXPECT_GT(sgrs.size(), 0u);
+    EXPECT_LT(sgrs.size(), std::size_t{screen_rows * screen_columns / 4});
+}
+
+// In every form, a run of cells in one attribute costs one SGR: a whole
+// frame sets the pen once per change of attribute, reading row by row.
+TEST(RenderFrame, CellsThatShareAnAttributeShareOneSgr) {
+    TerminalCaps mono = plain_caps;
+    mono.colour = ColourForm::none;
+    const struct {
+        const char* name;
+        const TerminalCaps* caps;
+    } forms[] = {{"ansi", &xterm_caps},
+                 {"ansi, bold brights", &plain_caps},
+                 {"pc", &direct_caps},
+                 {"colourless", &mono}};
+    Console model = fresh_console();
+    // Runs of 1 to 17 cells; some run on into the next row, two follow
+    // each other in one attribute.
+    const int attributes[] = {0x1F, 0x30, 0x30, 0x8E, 0x06, 0x70, 0x0E};
+    int k = 0, left = 1;
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_columns; ++c) {
+            if (--left == 0) k = (k + 1) % 7, left = 1 + (k * 5 + r) % 17;
+            set_cell(model, r, c, 'a' + c % 26, attributes[k]);
+        }
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::size_t changes = 0;
+        int pen = -1;
+        for (int r = 1; r <= screen_rows; ++r)
+            for (int c = 1; c <= screen_columns; ++c) {
+                int a = screen_cell(model.screen, r, c)[1];
+                if (form.caps->colour == ColourForm::none) a &= 0x80;
+                if (a != pen) ++changes, pen = a;
+            }
+        TerminalView view{};
+        std::string out = render(model, view, *form.caps);
+        EXPECT_EQ(sgrs_of(out).size(), changes);
+        Terminal t;
+        t.apply(out);
+        if (form.caps->colour != ColourForm::none) expect_shows(t, model, *form.caps);
+    }
+}
+
+// render_frame adds to what the caller holds: the backend gathers a whole
+// frame in one string and writes it at once.
+TEST(RenderFrame, AppendsToTheCallersString) {
+    for (const TerminalCaps* caps : {&xterm_caps, &direct_caps}) {
+        Console model = fresh_console();
+        set_cell(model, 3, 4, 'a', 0x1E);
+        TerminalView fresh{}, view{};
+        std::string out = "held";
+        render_frame(model, view, *caps, out);
+        EXPECT_EQ(out, "held" + render(model, fresh, *caps));
+    }
 }
 
 TEST(RenderFrame, RandomModelsRoundTrip) {
-    const TerminalCaps* const all_caps[] = {&xterm_caps, &linux_caps,
-                                            &plain_caps}; // plain: bold brights
+    const TerminalCaps* const all_caps[] = {&xterm_caps, &linux_caps, &plain_caps, // bold brights
+                                            &direct_caps};
     std::mt19937 rng(20240611);
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<>(low, high)(rng); };
     for (const TerminalCaps* caps : all_caps) {
