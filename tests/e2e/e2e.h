@@ -11,13 +11,17 @@
 // ANSI colour indices as the emulator reports them.
 enum Ansi { ansi_black = 0, ansi_red = 1, ansi_blue = 4, ansi_cyan = 6, ansi_white = 7 };
 
-// One running qlabels, ended when the test ends.
+// One running qlabels, ended when the test ends. It shows the terminal's
+// palette (QLABELS_COLORS=ansi), so the colour indexes tests read do not
+// hang on a COLORTERM in the tests' own environment; options.env may set
+// QLABELS_COLORS otherwise, or unset it with an empty value.
 struct Qlabels {
     Session* s = nullptr;
 
     explicit Qlabels(const std::string& term = "xterm-256color", SessionOptions options = {}) {
         options.program = QLABELS_BIN;
         options.term = term;
+        options.env.insert(options.env.begin(), {"QLABELS_COLORS", "ansi"}); // later entries win
         s = start_session(options);
     }
     ~Qlabels() {

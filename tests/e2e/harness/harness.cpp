@@ -386,6 +386,11 @@ int colour_index(const VTermColor& c, bool is_default) {
     return -2;
 }
 
+int colour_rgb(const VTermColor& c, bool is_default) {
+    if (is_default || !VTERM_COLOR_IS_RGB(&c)) return -1;
+    return c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue;
+}
+
 // The row from column on, blanks kept.
 std::string row_from(Session* s, int row, int column) {
     std::string text;
@@ -560,6 +565,8 @@ Cell cell_at(Session* s, int row, int column) {
     }
     cell.fg = colour_index(vc.fg, VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
     cell.bg = colour_index(vc.bg, VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
+    cell.fg_rgb = colour_rgb(vc.fg, VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
+    cell.bg_rgb = colour_rgb(vc.bg, VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
     cell.blink = vc.attrs.blink;
     cell.bold = vc.attrs.bold;
     cell.reverse = vc.attrs.reverse;

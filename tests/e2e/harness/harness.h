@@ -47,6 +47,7 @@ struct SessionOptions {
 struct Cell {
     std::string text;     // UTF-8; " " for an empty cell, "" for the right half of a wide character
     int fg = -1, bg = -1; // indexed colour 0-255; -1 the default colour; -2 a direct RGB colour
+    int fg_rgb = -1, bg_rgb = -1; // a direct RGB colour as 0xRRGGBB; -1 indexed or default
     bool blink = false, bold = false, reverse = false;
 };
 
