@@ -9,6 +9,7 @@
 namespace {
 
 const TerminalCaps xterm_caps = {true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q"};
+const TerminalCaps direct_caps = {true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::pc};
 
 // The address entry screen as the program draws it, the cursor at the
 // start of the name.
@@ -19,19 +20,29 @@ void draw_entry_screen() {
     set_cursor_shape(1, 7);
 }
 
-void BM_FullFrame(benchmark::State& state) {
+void full_frame(benchmark::State& state, const TerminalCaps& caps) {
     draw_entry_screen();
     TerminalView view{};
     std::string out;
     for (auto _ : state) {
         forget_view(view);
         out.clear();
-        render_frame(console, view, xterm_caps, out);
+        render_frame(console, view, caps, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
+
+void BM_FullFrame(benchmark::State& state) {
+    full_frame(state, xterm_caps);
+}
 BENCHMARK(BM_FullFrame);
+
+// The same frame in direct colour: the PC's RGB values in every SGR.
+void BM_FullFramePc(benchmark::State& state) {
+    full_frame(state, direct_caps);
+}
+BENCHMARK(BM_FullFramePc);
 
 void BM_OneChangedCell(benchmark::State& state) {
     draw_entry_screen();
