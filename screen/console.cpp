@@ -6,7 +6,34 @@
 #include "screen/errors.h"
 #include "screen/key_codes.h"
 
-Console console;
+namespace {
+
+// The console at program start: blank cells in light grey on black, the
+// row stride of 80 columns, the cursor at 1,1 and hidden.
+Console start_state() {
+    Console c{};
+    c.screen.columns = screen_columns;
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int col = 1; col <= screen_columns; ++col) {
+            screen_cell(c.screen, r, col)[0] = ' ';
+            screen_cell(c.screen, r, col)[1] = 7;
+        }
+    c.state = ConsoleState{
+        .row = 1,
+        .column = 1,
+        .foreground = 7,
+        .background = 0,
+        .attribute = 7,
+        .cursor_visible = false,
+        .cursor_start = 6,
+        .cursor_stop = 7,
+    };
+    return c;
+}
+
+} // namespace
+
+Console console = start_state();
 const Backend* backend = nullptr;
 
 namespace {
@@ -118,19 +145,7 @@ void fit_test(std::string_view text) {
 } // namespace
 
 void reset_console() {
-    std::memset(&console, 0, sizeof console);
-    console.screen.columns = screen_columns;
-    fill_rows(1, screen_rows, 7);
-    console.state = ConsoleState{
-        .row = 1,
-        .column = 1,
-        .foreground = 7,
-        .background = 0,
-        .attribute = 7,
-        .cursor_visible = false,
-        .cursor_start = 6,
-        .cursor_stop = 7,
-    };
+    console = start_state();
 }
 
 std::uint8_t cell_char(int row, int column) {

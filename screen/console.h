@@ -38,7 +38,8 @@ struct Console {
 
 extern Console console;
 
-// Back to the state at program start: blank cells, cursor at 1,1, hidden.
+// Back to the state the console starts in: blank cells, cursor at 1,1,
+// hidden, the row stride of 80 columns.
 void reset_console();
 
 // The character byte of cell (row, column) of the 80-column screen; the

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "editor/edit_lines.h"
-#include "screen/console.h"
 #include "screen/ending.h"
 #include "screen/errors.h"
 #include "terminal/terminal.h"
@@ -11,7 +10,6 @@
 #include "workflow/screens.h"
 
 int main() {
-    reset_console(); // the model as at program start, the cell writer's row stride with it
     start_terminal();
     try {
         draw_entry_area();
