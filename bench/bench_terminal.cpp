@@ -24,6 +24,9 @@ Session* start_entry_screen(benchmark::State& state) {
     SessionOptions options;
     options.program = QLABELS_BIN;
     options.term = "xterm-256color";
+    // The palette's indexes, whatever COLORTERM this machine has, so the
+    // byte figures compare from run to run.
+    options.env = {{"QLABELS_COLORS", "ansi"}};
     Session* s = start_session(options);
     if (!s || !wait_for_text(s, 10, 16, "Name:") || !wait_quiet(s, 100)) {
         if (s) end_session(s);
