@@ -1,0 +1,403 @@
+#include "screen/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "screen/ending.h"
+#include "screen/errors.h"
+#include "screen/file_errors.h"
+#include "screen/memory_backend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void expect_error(const std::function<void()>& operation, int number, std::string_view where) {
+    try {
+        operation();
+        ADD_FAILURE() << "no error, " << number << " expected";
+    } catch (const NumberedError& e) {
+        EXPECT_EQ(e.number, number);
+        EXPECT_EQ(std::string_view(e.where), where);
+    }
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_file(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A soft limit of this process for one test, the old one back afterwards.
+struct ScopedLimit {
+    int resource;
+    rlimit saved;
+    ScopedLimit(int r, rlim_t soft) : resource(r) {
+        getrlimit(resource, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = soft;
+        setrlimit(resource, &lowered);
+    }
+    void lift() { setrlimit(resource, &saved); }
+    ~ScopedLimit() { lift(); }
+};
+
+// A write past the file size limit then fails with EFBIG instead of ending
+// the test program (the terminal backend lets the program's own SIGXFSZ go
+// the same way).
+struct ScopedIgnoreFileSizeSignal {
+    void (*saved)(int) = signal(SIGXFSZ, SIG_IGN);
+    ~ScopedIgnoreFileSizeSignal() { signal(SIGXFSZ, saved); }
+};
+
+// Each test in a fresh directory of its own, which is also the current one.
+struct TextFileTest : ::testing::Test {
+    fs::path home, dir;
+    void SetUp() override {
+        home = fs::current_path();
+        char name[] = "/tmp/qlabels-textfile-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        discard_file();
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+    bool directory_empty() const { return fs::is_empty(dir); }
+};
+
+TEST(FileErrors, TableRowByRow) {
+    using Op = SystemOperation;
+    const struct Row {
+        Op operation;
+        int error;
+        int number;
+    } rows[] = {
+        {Op::create_file, ENOENT, 76},      {Op::create_file, ENOTDIR, 76},
+        {Op::create_file, ELOOP, 76},       {Op::create_file, ENAMETOOLONG, 64},
+        {Op::create_file, EINVAL, 64},      {Op::create_file, EILSEQ, 64},
+        {Op::create_file, EACCES, 75},      {Op::create_file, EPERM, 75},
+        {Op::create_file, EISDIR, 75},      {Op::create_file, ENOSPC, 67},
+        {Op::create_file, EDQUOT, 67},      {Op::create_file, EMFILE, 67},
+        {Op::create_file, ENFILE, 67},      {Op::create_file, EROFS, 70},
+        {Op::create_file, ETXTBSY, 70},     {Op::create_file, EBUSY, 70},
+        {Op::create_file, ENXIO, 71},       {Op::create_file, ENODEV, 71},
+        {Op::create_file, ENOMEDIUM, 71},   {Op::create_file, ESTALE, 71},
+        {Op::create_file, EMEDIUMTYPE, 72}, {Op::create_file, EUCLEAN, 72},
+        {Op::create_file, EBADMSG, 72},     {Op::create_file, EIO, 57},
+        {Op::create_file, ENOMEM, 7},       {Op::create_file, EOVERFLOW, 57},
+
+        {Op::write_file, ENOSPC, 61},       {Op::write_file, EDQUOT, 61},
+        {Op::write_file, EFBIG, 61},        {Op::write_file, EBADF, 52},
+        {Op::write_file, EACCES, 75},       {Op::write_file, EPERM, 75},
+        {Op::write_file, EINVAL, 75},       {Op::write_file, EROFS, 70},
+        {Op::write_file, ETXTBSY, 70},      {Op::write_file, EAGAIN, 70},
+        {Op::write_file, ENXIO, 71},        {Op::write_file, ENODEV, 71},
+        {Op::write_file, ENOMEDIUM, 71},    {Op::write_file, ESTALE, 71},
+        {Op::write_file, EMEDIUMTYPE, 72},  {Op::write_file, EUCLEAN, 72},
+        {Op::write_file, EBADMSG, 72},      {Op::write_file, EIO, 57},
+        {Op::write_file, ENOMEM, 7},        {Op::write_file, EPIPE, 57},
+
+        {Op::close_file, ENOSPC, 61},       {Op::close_file, EDQUOT, 61},
+        {Op::close_file, EFBIG, 61},        {Op::close_file, EACCES, 75},
+        {Op::close_file, EIO, 57},          {Op::close_file, EOVERFLOW, 57},
+
+        {Op::delete_file, ENOENT, 53},      {Op::delete_file, ENOTDIR, 53},
+        {Op::delete_file, ELOOP, 53},       {Op::delete_file, ENAMETOOLONG, 64},
+        {Op::delete_file, EINVAL, 64},      {Op::delete_file, EILSEQ, 64},
+        {Op::delete_file, EACCES, 75},      {Op::delete_file, EPERM, 75},
+        {Op::delete_file, EISDIR, 75},      {Op::delete_file, EBUSY, 75},
+        {Op::delete_file, EROFS, 70},       {Op::delete_file, ENXIO, 71},
+        {Op::delete_file, ENODEV, 71},      {Op::delete_file, ENOMEDIUM, 71},
+        {Op::delete_file, ESTALE, 71},      {Op::delete_file, EMEDIUMTYPE, 72},
+        {Op::delete_file, EUCLEAN, 72},     {Op::delete_file, EBADMSG, 72},
+        {Op::delete_file, EIO, 57},         {Op::delete_file, ENOMEM, 7},
+        {Op::delete_file, ENOSPC, 57},
+
+        {Op::start_command, ENOMEM, 7},     {Op::start_command, EAGAIN, 7},
+        {Op::start_command, ENOENT, 5},     {Op::start_command, EACCES, 5},
+        {Op::start_command, ENOEXEC, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(r.operation)) + " " + strerror(r.error));
+        EXPECT_EQ(system_error_number(r.operation, r.error), r.number);
+    }
+}
+
+TEST_F(TextFileTest, CreateEmptiesAnExistingFileAndTakesTheNameAsGiven) {
+    put_file("Name.Fil", "an earlier job");
+    create_file("Name.Fil");
+    EXPECT_TRUE(file_is_open());
+    close_file();
+    EXPECT_FALSE(file_is_open());
+    EXPECT_EQ(contents("Name.Fil"), "");
+    EXPECT_FALSE(fs::exists("NAME.FIL"));
+    EXPECT_FALSE(fs::exists("name.fil"));
+
+    // A name beginning with '/' is complete already; code page 437 becomes
+    // UTF-8.
+    create_file((dir / "caf\x82.fil").string());
+    write_line("x");
+    close_file();
+    EXPECT_EQ(contents(dir / "café.fil"), "x\r\n");
+}
+
+TEST_F(TextFileTest, LinesGoOutUnchangedEachEndingInCrLf) {
+    create_file("name.fil");
+    write_line(std::string("Jane\0\0 Doe\0", 11));
+    write_line("");
+    write_line("\\v+.09i");
+    write_line("\r\n\x1a\xff");
+    close_file();
+    EXPECT_EQ(contents("name.fil"),
+              std::string("Jane\0\0 Doe\0\r\n\r\n\\v+.09i\r\n\r\n\x1a\xff\r\n", 30));
+}
+
+TEST_F(TextFileTest, MegabytesOfLinesArriveWholeAndInOrder) {
+    // As many labels as a count can ask for, each line different.
+    std::string expected;
+    create_file("name.fil");
+    for (int label = 0; label < 32767; ++label)
+        for (int line = 0; line < 4; ++line) {
+            std::string text = std::to_string(label) + ":" + std::to_string(line);
+            text.resize(line == 2 ? 30 : 25, '\0');
+            write_line(text);
+            expected += text + "\r\n";
+        }
+    close_file();
+    EXPECT_EQ(expected.size(), 32767u * (27 + 27 + 32 + 27));
+    EXPECT_TRUE(contents("name.fil") == expected);
+}
+
+TEST_F(TextFileTest, NamesRefused) {
+    const struct Case {
+        std::string name;
+        int number;
+    } cases[] = {
+        {"", 52},           {"a\"b", 64},     {"a+b", 64},
+        {"a,b", 64},        {"a:b", 64},      {"a;b", 64},
+        {"a<b", 64},        {"a=b", 64},      {"a>b", 64},
+        {"a[b", 64},        {"a]b", 64},      {"a|b", 64},
+        {"name\t.fil", 64}, {"\x1f.fil", 64}, {std::string("a\0b", 3), 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_error([&] { create_file(c.name); }, c.number, "create_file");
+        EXPECT_FALSE(file_is_open());
+        expect_error([&] { delete_file(c.name); }, c.number, "delete_file");
+    }
+    EXPECT_TRUE(directory_empty());
+}
+
+TEST_F(TextFileTest, CreateWhileAFileIsOpenLeavesThatFileAsItWas) {
+    create_file("name.fil");
+    write_line("first");
+    expect_error([] { create_file("other.fil"); }, 55, "create_file");
+    write_line("second");
+    close_file();
+    EXPECT_EQ(contents("name.fil"), "first\r\nsecond\r\n");
+    EXPECT_FALSE(fs::exists("other.fil"));
+}
+
+TEST_F(TextFileTest, WriteWithoutAFileIsABadFileNumberAndCloseDoesNothing) {
+    expect_error([] { write_line("x"); }, 52, "write_line");
+    close_file();
+    EXPECT_FALSE(file_is_open());
+}
+
+TEST_F(TextFileTest, CreateFaultsOfTheFileSystem) {
+    fs::create_directory("name.fil");
+    put_file("plain", "");
+    ASSERT_EQ(mkfifo("pipe.fil", 0600), 0);
+    const struct Case {
+        const char* what;
+        std::string name;
+        int number;
+    } cases[] = {
+        {"a directory of that name", "name.fil", 75},
+        {"a directory that does not exist", "no/such/name.fil", 76},
+        {"a file on the way", "plain/name.fil", 76},
+        {"a name too long", std::string(300, 'n'), 64},
+        {"a file system that takes no files", "/sys/name.fil", 75},
+        // Nobody reads it: not waited on.
+        {"a pipe of that name", "pipe.fil", 71},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_error([&] { create_file(c.name); }, c.number, "create_file");
+        EXPECT_FALSE(file_is_open());
+    }
+}
+
+TEST_F(TextFileTest, CreateInACurrentDirectoryThatIsGone) {
+    fs::create_directory("gone");
+    fs::current_path("gone");
+    fs::remove(dir / "gone");
+    expect_error([] { create_file("name.fil"); }, 76, "create_file");
+    EXPECT_FALSE(file_is_open());
+}
+
+TEST_F(TextFileTest, CreateWithNoFileHandleFree) {
+    const int next = dup(0); // the lowest descriptor free
+    ASSERT_GE(next, 0);
+    close(next);
+    {
+        ScopedLimit limit(RLIMIT_NOFILE, static_cast<rlim_t>(next));
+        expect_error([] { create_file("name.fil"); }, 67, "create_file");
+    }
+    EXPECT_FALSE(file_is_open());
+    create_file("name.fil");
+    EXPECT_TRUE(file_is_open());
+}
+
+TEST_F(TextFileTest, AFullDiskKeepsWhatIsBufferedForTheRetry) {
+    // Lines that fit in the buffer go out at the close, which reports the
+    // full disk and, made again, reports it again: nothing was dropped.
+    create_file("/dev/full");
+    write_line("Jane Doe");
+    write_line("\\v+.09i");
+    expect_error([] { close_file(); }, 61, "close_file");
+    EXPECT_TRUE(file_is_open());
+    expect_error([] { close_file(); }, 61, "close_file");
+    discard_file();
+    EXPECT_FALSE(file_is_open());
+
+    // Lines enough to fill the buffer: the write-out in write_line fails.
+    create_file("/dev/full");
+    const std::string line(98, 'x');
+    int written = 0;
+    try {
+        for (; written < 10000; ++written)
+            write_line(line);
+    } catch (const NumberedError& e) {
+        EXPECT_EQ(e.number, 61);
+        EXPECT_STREQ(e.where, "write_line");
+    }
+    EXPECT_GT(written, 100);
+    EXPECT_LT(written, 1000);
+}
+
+// The limit stops a write part way; made again once there is room, the same
+// write_line and close_file go on where they stopped, and the file holds
+// every line once.
+TEST_F(TextFileTest, ARetryAfterTheFileSizeLimitNeitherLosesNorDoublesALine) {
+    ScopedIgnoreFileSizeSignal ignore;
+    std::string expected;
+    int failures = 0;
+    {
+        ScopedLimit limit(RLIMIT_FSIZE, 100'000);
+        create_file("name.fil");
+        for (int i = 0; i < 3000; ++i) {
+            std::string text = "line " + std::to_string(i);
+            text.resize(98, '.');
+            for (;;) {
+                try {
+                    write_line(text);
+                    break;
+                } catch (const NumberedError& e) {
+                    ASSERT_EQ(e.number, 61);
+                    ++failures;
+                    limit.lift();
+                }
+            }
+            expected += text + "\r\n";
+        }
+    }
+    close_file();
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(contents("name.fil") == expected);
+
+    ScopedLimit limit(RLIMIT_FSIZE, 1000);
+    create_file("name.fil");
+    for (int i = 0; i < 20; ++i)
+        write_line(std::string(98, static_cast<char>('a' + i)));
+    expect_error([] { close_file(); }, 61, "close_file");
+    EXPECT_EQ(fs::file_size("name.fil"), 1000u);
+    limit.lift();
+    close_file();
+    EXPECT_FALSE(file_is_open());
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += std::string(98, static_cast<char>('a' + i)) + "\r\n";
+    EXPECT_TRUE(contents("name.fil") == twenty);
+}
+
+TEST_F(TextFileTest, TheProgramsEndingsWriteOutWhatIsBuffered) {
+    const struct Case {
+        const char* what;
+        void (*ending)();
+        int status;
+    } cases[] = {
+        {"normal end", end_program, 0},
+        {"hang-up", hang_up_ending, 128 + SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_memory_backend();
+        create_file("name.fil");
+        write_line("Jane Doe");
+        try {
+            c.ending();
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.status, c.status);
+        }
+        EXPECT_FALSE(file_is_open());
+        EXPECT_EQ(contents("name.fil"), "Jane Doe\r\n");
+    }
+}
+
+TEST_F(TextFileTest, DeleteRemovesEveryMatchAndOnlyFiles) {
+    for (const char* name : {"name.fil", "a.fil", "b.fil", "c.txt", "keep.fi"})
+        put_file(name, "x");
+    fs::create_directory("d.fil");
+    delete_file("name.fil");
+    EXPECT_FALSE(fs::exists("name.fil"));
+    delete_file("*.fil");
+    EXPECT_FALSE(fs::exists("a.fil"));
+    EXPECT_FALSE(fs::exists("b.fil"));
+    EXPECT_TRUE(fs::exists("c.txt"));
+    EXPECT_TRUE(fs::exists("keep.fi"));
+    EXPECT_TRUE(fs::is_directory("d.fil"));
+    delete_file("?.txt");
+    EXPECT_FALSE(fs::exists("c.txt"));
+}
+
+TEST_F(TextFileTest, DeleteFaults) {
+    fs::create_directory("sub");
+    const struct Case {
+        const char* what;
+        const char* name;
+        int number;
+    } cases[] = {
+        {"no such file", "name.fil", 53},
+        {"no such directory", "no/such/name.fil", 53},
+        {"a wildcard matching nothing", "*.fil", 53},
+        {"a wildcard in no such directory", "no/*.fil", 53},
+        {"a wildcard matching only a directory", "s?b", 53},
+        {"a directory", "sub", 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_error([&] { delete_file(c.name); }, c.number, "delete_file");
+    }
+    EXPECT_TRUE(fs::is_directory("sub"));
+}
+
+} // namespace
