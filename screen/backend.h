@@ -18,6 +18,12 @@ struct Backend {
     // Monotonic time in microseconds, and a sleep to such a deadline.
     std::int64_t (*now_us)();
     void (*sleep_until_us)(std::int64_t deadline);
+    // Gives the terminal to a command, as the user had it: the user's modes
+    // and cursor, shown. The console presents its frame first.
+    void (*release_terminal)();
+    // Takes it back after the command: the program's modes again, and the
+    // next frame sent whole, since the command may have written anything.
+    void (*reclaim_terminal)();
     // Leaves the program with this status, the terminal restored.
     [[noreturn]] void (*exit_program)(int status);
     // Leaves the program as SIGHUP ends it: the terminal is gone.

@@ -41,6 +41,14 @@ void memory_sleep_until_us(std::int64_t deadline) {
     memory_backend.clock_us += delay;
 }
 
+void memory_release_terminal() {
+    memory_backend.releases.push_back(memory_backend.frames.size());
+}
+
+void memory_reclaim_terminal() {
+    memory_backend.reclaims.push_back(memory_backend.frames.size());
+}
+
 [[noreturn]] void memory_exit_program(int status) {
     throw ProgramExit{status};
 }
@@ -56,6 +64,8 @@ const Backend memory = {
     .beep = memory_beep,
     .now_us = memory_now_us,
     .sleep_until_us = memory_sleep_until_us,
+    .release_terminal = memory_release_terminal,
+    .reclaim_terminal = memory_reclaim_terminal,
     .exit_program = memory_exit_program,
     .hang_up = memory_hang_up,
 };

@@ -19,6 +19,10 @@ struct MemoryBackend {
     std::int64_t clock_us;            // the virtual clock
     std::vector<std::int64_t> delays; // each sleep, in microseconds
     bool hung_up;                     // the next wait for input reports a hang-up
+    // Each hand-over of the terminal to a command and back, as the number
+    // of frames presented before it.
+    std::vector<std::size_t> releases;
+    std::vector<std::size_t> reclaims;
 };
 
 extern MemoryBackend memory_backend;

@@ -37,10 +37,11 @@ constexpr std::int64_t answer_wait_us = 200'000;
 
 // Every signal whose default action ends the process and that can be caught;
 // the real-time signals SIGRTMIN..SIGRTMAX as well (not constants, so they
-// are armed in a loop beside this table). Each restores the terminal first.
+// are armed in a loop beside this table), and SIGXFSZ, which has a handler
+// of its own. Each restores the terminal first.
 constexpr int fatal_signals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -138,6 +139,15 @@ void on_fatal_signal(int sig) {
     raise(sig); // delivered when the handler returns
 }
 
+// The kernel sends SIGXFSZ to a program whose own write passes the file
+// size limit, and that write fails with EFBIG, which the job file reports as
+// the disk full: that signal is let go. Sent by anyone else, it ends the
+// program as the other fatal signals do.
+void on_file_size_signal(int sig, siginfo_t* info, void*) {
+    if (info->si_code == SI_USER && info->si_pid == getpid()) return;
+    on_fatal_signal(sig);
+}
+
 void on_winch(int) {
     term.resized = 1;
     wake_up();
@@ -196,6 +206,15 @@ void install_handlers() {
         install_fatal(sig);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         install_fatal(sig);
+    struct sigaction old;
+    if (sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_sigaction = on_file_size_signal;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGXFSZ, &sa, nullptr);
+    }
     install(SIGWINCH, on_winch);
     install(SIGTSTP, on_tstp);
     install(SIGCONT, on_cont);
@@ -436,6 +455,26 @@ void terminal_sleep_until(std::int64_t deadline) {
     }
 }
 
+// A command gets the terminal as the user had it; the handlers leave it
+// alone meanwhile (a stop, a continue).
+void terminal_release() {
+    term.suspended = true;
+    restore_terminal();
+}
+
+// Raw mode, keypad mode and autowrap off again, the terminal cleared and the
+// next frame sent whole (a resize or a stop meanwhile asks for nothing
+// more); input queued before the command is dropped.
+void terminal_reclaim() {
+    term.suspended = false;
+    enter_raw();
+    term.resized = 0;
+    term.continued = 0;
+    repaint_in_full();
+    term.input.clear();
+    term.replies.clear();
+}
+
 const Backend terminal_backend = {
     .present = terminal_present,
     .poll_key = terminal_poll_key,
@@ -443,6 +482,8 @@ const Backend terminal_backend = {
     .beep = terminal_beep,
     .now_us = now_us,
     .sleep_until_us = terminal_sleep_until,
+    .release_terminal = terminal_release,
+    .reclaim_terminal = terminal_reclaim,
     .exit_program = terminal_exit,
     .hang_up = terminal_hang_up,
 };
@@ -480,17 +521,4 @@ void start_terminal() {
     ask_cursor_style(); // before the clear: the answers wait in raw mode
     clear_terminal();   // once: no old text beside or below the screen
     backend = &terminal_backend;
-}
-
-void suspend_terminal() {
-    term.suspended = true;
-    restore_terminal();
-}
-
-void resume_terminal() {
-    term.suspended = false;
-    enter_raw();
-    repaint_in_full();
-    term.input.clear();
-    term.replies.clear();
 }

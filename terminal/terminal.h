@@ -8,9 +8,3 @@
 // raw mode, asks the terminal for the user's cursor style where it takes
 // one, clears it once and puts the terminal backend in force.
 void start_terminal();
-
-// Gives the terminal back in the user's own modes, cursor visible, before a
-// command runs (the caller presents the frame first), and takes it again
-// with a full repaint afterwards.
-void suspend_terminal();
-void resume_terminal();
