@@ -57,24 +57,27 @@ TEST(Editor, TypingInsertDeleteBackspaceAndEsc) {
     EXPECT_EQ(cursor_column(q.s), 1);
 }
 
-TEST(Editor, LeavingTheLastLineEndsTheRun) {
+TEST(Editor, LeavingTheLastLineAsksForConfirmation) {
     Qlabels q;
     ASSERT_TRUE(q.ready());
     send_text(q.s, "A\rB\r");
     ASSERT_TRUE(wait_for_text(q.s, 11, 35, "B"));
     EXPECT_TRUE(cursor_at(q.s, 12, 35));
-    // A full last line moves on by itself, with the bell, and the run ends
-    // on the closing screen.
-    send_text(q.s, std::string(29, 'z'));
-    ASSERT_TRUE(wait_for_text(q.s, 12, 35, std::string(29, 'z')));
-    EXPECT_TRUE(cursor_at(q.s, 12, 64));
-    send_text(q.s, "z");
-    EXPECT_EQ(q.exit_code(), 0);
+    // A full last line moves on by itself, with the bell, and the editor
+    // returns: the confirmation prompt follows.
+    send_text(q.s, std::string(30, 'z'));
+    ASSERT_TRUE(wait_for_text(q.s, 17, 30, "Correct ? Y/N "));
+    EXPECT_EQ(row_text(q.s, 12), "               City, State  ZIP   " + std::string(30, 'z'));
     EXPECT_GE(bell_count(q.s), 1);
+    EXPECT_TRUE(cursor_at(q.s, 17, 44));
+    send_text(q.s, "n"); // back into the editor, in overtype mode
+    EXPECT_TRUE(cursor_at(q.s, 10, 35));
+    EXPECT_TRUE(wait_until(
+        q.s, [](Session* s) { return cursor_shape(s) == VTERM_PROP_CURSORSHAPE_BLOCK; }));
+    EXPECT_EQ(row_text(q.s, 17), "");
+    send_key(q.s, VTERM_KEY_ESCAPE);
+    EXPECT_EQ(q.exit_code(), 0);
     EXPECT_EQ(row_text(q.s, 4), "    continue to use it.");
-    EXPECT_EQ(row_text(q.s, 12), "");
-    EXPECT_EQ(cursor_row(q.s), 10);
-    EXPECT_EQ(cursor_column(q.s), 1);
     EXPECT_TRUE(q.modes_restored());
 }
 
