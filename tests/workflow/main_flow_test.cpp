@@ -149,9 +149,27 @@ TEST_F(FlowTest, AnOrdinaryRun) {
     EXPECT_GE(frame_showing(20, 20, "<ENTER> to begin printing; <ESC> to quit "), 0);
 }
 
-TEST_F(FlowTest, AnEmptyFontGivesTwoBlanksBetweenFoAndPl) {
+// The command as the interpreter receives it: an empty font leaves two
+// blanks between +fo and +pl. The print program starts on the blank blue
+// screen.
+TEST_F(FlowTest, AnEmptyFontAndTheScreenWhilePrinting) {
+    write_script(dir / "bin" / "interpreter",
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > interpreter-args\nexec /bin/sh \"$@\"\n");
+    setenv("COMSPEC", (dir / "bin" / "interpreter").c_str(), 1);
     EXPECT_EQ(run(script({address(), "y1\r\r\r"})), 0);
+    EXPECT_EQ(file("interpreter-args"), "-c\nqlprint name.fil  +fo  +pl 1i +lm .5i -tm -bm\n");
     EXPECT_EQ(file("args"), "name.fil\n+fo\n+pl\n1i\n+lm\n.5i\n-tm\n-bm\n");
+    ASSERT_EQ(memory_backend.releases.size(), 1u);
+    const std::size_t before = memory_backend.releases[0];
+    ASSERT_GT(before, 0u);
+    const Console& shown = memory_backend.frames[before - 1];
+    std::string blank;
+    for (int r = 1; r <= 25; ++r)
+        blank += std::string(80, ' ') + '\n';
+    EXPECT_EQ(screen_text(shown.screen), blank);
+    EXPECT_EQ(screen_cell(shown.screen, 25, 80)[1], 0x1E);
+    EXPECT_EQ(shown.state.row, 1);
+    EXPECT_EQ(shown.state.column, 1);
 }
 
 TEST_F(FlowTest, ConfirmationAndEnterEscPrompts) {
