@@ -14,7 +14,8 @@ test_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=ON -DQLABELS_WERROR=ON -DQLABEL
 sanitize_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=OFF -DQLABELS_WERROR=ON -DQLABELS_SANITIZE=ON)
 
 packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
-          libgtest-dev libbenchmark-dev libvterm-dev)
+          libgtest-dev libbenchmark-dev libvterm-dev
+          libpango1.0-dev libcairo2-dev fonts-dejavu-core poppler-utils)
 
 install_packages() {
   local missing=() p

@@ -1,0 +1,27 @@
+// qlprint: prints the label job file that qlabels writes, one label a page
+// of a PDF.
+#include <cstdlib>
+#include <malloc.h>
+
+#include "qlprint/run.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// fontconfig keeps its font patterns to the end of the process, where the
+// leak checker cannot see them held: not a leak of this program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+// Quietly, so stderr keeps to what the program says.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
+int main(int argc, char** argv) {
+    // The PDF writer takes and frees large blocks page after page; giving
+    // them back to the system each time costs more than all the drawing.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 4 << 20);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return run_qlprint(args, std::getenv("QLPRINT_PDF"), stderr);
+}

@@ -1,0 +1,110 @@
+#include "qlprint/options.h"
+
+#include "qlprint/diagnostics.h"
+#include "qlprint/length.h"
+
+namespace {
+
+bool is_option(const std::string& word) {
+    return word == "+fo" || word == "+pl" || word == "+lm" || word == "+pw" || word == "-tm" ||
+           word == "-bm";
+}
+
+// The length after option at args[i], which it consumes.
+double length_argument(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size()) fail(option + ": a length is missing");
+    const std::string& text = args[++i];
+    const std::optional<double> length = parse_length(text);
+    if (!length)
+        fail(option + ": \"" + text +
+             "\" is not a length (a number, then i, c or p; up to 200 inches)");
+    return *length;
+}
+
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_utf8(const std::string& text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        unsigned min = 0, code = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b < 0xE0) {
+            more = 1, min = 0x80, code = b & 0x1Fu;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            more = 2, min = 0x800, code = b & 0x0Fu;
+        } else if (b >= 0xF0 && b < 0xF5) {
+            more = 3, min = 0x10000, code = b & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + more >= n) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            code = code << 6 | (c & 0x3Fu);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+    if (args.empty() || args[0].empty()) fail("no job file named");
+    Options options;
+    options.job_file = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "+fo") {
+            // Every word up to the next option is part of the font, so a
+            // font named like an unknown option stays a font.
+            options.font.clear();
+            while (i + 1 < args.size() && !is_option(args[i + 1])) {
+                const std::string& part = args[++i];
+                if (part.empty()) continue;
+                if (!options.font.empty()) options.font += ' ';
+                options.font += part;
+            }
+        } else if (word == "+pl") {
+            options.page_length = length_argument(args, i);
+        } else if (word == "+lm") {
+            options.left_margin = length_argument(args, i);
+        } else if (word == "+pw") {
+            options.page_width = length_argument(args, i);
+        } else if (word == "-tm") {
+            options.top_margin = false;
+        } else if (word == "-bm") {
+            options.bottom_margin = false;
+        } else {
+            fail("unknown option \"" + word + "\"");
+        }
+    }
+    if (!is_utf8(options.font)) fail("+fo: the font name is not UTF-8");
+    if (printable_width(options) <= 0)
+        fail("+lm: a left margin of " + inches_text(options.left_margin) +
+             " leaves no room on a page " + inches_text(options.page_width) + " wide");
+    if (printable_height(options) <= 0)
+        fail("+pl: a page " + inches_text(options.page_length) +
+             " long leaves no room between its margins");
+    return options;
+}
+
+double printable_width(const Options& options) {
+    return options.page_width - 2 * options.left_margin;
+}
+
+double printable_height(const Options& options) {
+    return options.page_length - (options.top_margin ? edge_margin : 0) -
+           (options.bottom_margin ? edge_margin : 0);
+}
+
+double top_edge(const Options& options) {
+    return options.top_margin ? edge_margin : 0;
+}

@@ -1,0 +1,31 @@
+// The print command line: the job file first, then options in any order.
+//   qlprint name.fil +fo FONT +pl LENGTH +lm LENGTH +pw LENGTH -tm -bm
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The top and bottom margins unless -tm or -bm turn them off: 1/16 inch.
+constexpr double edge_margin = 4.5;
+
+struct Options {
+    std::string job_file;
+    // The font words as given, joined by one blank; empty: the default font.
+    std::string font;
+    double page_length = 72.0; // points: the 4 x 1 inch label
+    double page_width = 288.0;
+    double left_margin = 18.0;
+    bool top_margin = true;
+    bool bottom_margin = true;
+};
+
+// The options of args (the arguments after the program's name). A missing
+// job file, an unknown option, a length that is not one or a page with no
+// room left to print on fails, naming the option.
+Options parse_options(const std::vector<std::string>& args);
+
+// The room lines are printed in: from the left margin to the page's right
+// edge less the same margin, and between the margins that are on.
+double printable_width(const Options& options);
+double printable_height(const Options& options);
+double top_edge(const Options& options);

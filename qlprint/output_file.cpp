@@ -1,0 +1,86 @@
+#include "qlprint/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "qlprint/diagnostics.h"
+
+namespace {
+
+[[noreturn]] void fail_errno(const std::string& path, int error) {
+    fail(path + ": " + std::strerror(error));
+}
+
+} // namespace
+
+OutputFile::~OutputFile() {
+    if (fd >= 0) close(fd);
+    if (!done && !temp_path.empty()) unlink(temp_path.c_str());
+}
+
+void open_output(OutputFile& file, const std::string& path) {
+    file.path = path;
+    // Only a regular file is replaced: a rename over a device or a
+    // directory would put the labels where they do not belong.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        fail(path + (S_ISDIR(status.st_mode) ? ": is a directory" : ": not a regular file"));
+    // Hidden and in the same directory, so the rename stays on one file system.
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = directory + "." + base + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) fail_errno(path, errno);
+    file.fd = fd;
+    file.temp_path = name.data();
+    // mkostemp makes the file private; give it the mode a new file gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+}
+
+namespace {
+
+constexpr std::size_t buffer_size = 1 << 16;
+
+void flush(OutputFile& file) {
+    const char* bytes = file.buffer.data();
+    std::size_t size = file.buffer.size();
+    while (size > 0 && file.error == 0) {
+        const ssize_t n = write(file.fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            file.error = errno;
+            break;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    file.buffer.clear();
+}
+
+} // namespace
+
+void write_output(OutputFile& file, const char* bytes, std::size_t size) {
+    if (file.error != 0) return;
+    file.buffer.append(bytes, size);
+    if (file.buffer.size() >= buffer_size) flush(file);
+}
+
+void commit_output(OutputFile& file) {
+    flush(file);
+    if (file.error == 0 && fsync(file.fd) != 0) file.error = errno;
+    if (close(file.fd) != 0 && file.error == 0) file.error = errno;
+    file.fd = -1;
+    if (file.error != 0) fail_errno(file.path, file.error);
+    if (rename(file.temp_path.c_str(), file.path.c_str()) != 0) fail_errno(file.path, errno);
+    file.done = true;
+}

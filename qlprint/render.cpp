@@ -1,0 +1,351 @@
+#include "qlprint/render.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cstdlib>
+#include <memory>
+#include <pango/pangocairo.h>
+#include <sstream>
+#include <strings.h>
+#include <unordered_map>
+#include <vector>
+
+#include "qlprint/layout.h"
+#include "qlprint/output_file.h"
+
+namespace {
+
+struct Unref {
+    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
+    void operator()(cairo_t* p) const { cairo_destroy(p); }
+    void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
+    void operator()(PangoAttrList* p) const { pango_attr_list_unref(p); }
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+using FontDescription = std::unique_ptr<PangoFontDescription, Unref>;
+
+FontDescription parse_description(const std::string& text) {
+    return FontDescription(pango_font_description_from_string(text.c_str()));
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to; ++i)
+        text += (text.empty() ? "" : " ") + words[i];
+    return text;
+}
+
+// "Roman" is a style word to Pango, but a family's last word far more
+// often (Times New Roman, Nimbus Roman): the family keeps every word up to
+// its last "Roman".
+FontDescription parse_font(const std::string& text) {
+    FontDescription description = parse_description(text);
+    const char* family = pango_font_description_get_family(description.get());
+    if (!family) return description;
+    const std::vector<std::string> words = words_of(text);
+    std::size_t family_words = 0;
+    while (family_words < words.size() && joined(words, 0, family_words) != family)
+        ++family_words;
+    if (joined(words, 0, family_words) != family) return description;
+    for (std::size_t i = words.size(); i-- > family_words;) {
+        if (strcasecmp(words[i].c_str(), "Roman") != 0) continue;
+        return parse_description(joined(words, 0, i + 1) + ", " +
+                                 joined(words, i + 1, words.size()));
+    }
+    return description;
+}
+
+// The PDF stream goes straight to the output file.
+cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length) {
+    auto& file = *static_cast<OutputFile*>(closure);
+    write_output(file, reinterpret_cast<const char*>(data), length);
+    return file.error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A line shaped at one size: its runs in visual order.
+struct Shaped {
+    double size = 0;
+    double width = 0; // points
+    std::size_t glyphs = 0;
+    std::vector<PangoGlyphItem*> runs;
+};
+
+void release(Shaped& shaped) {
+    for (PangoGlyphItem* run : shaped.runs)
+        pango_glyph_item_free(run);
+    shaped.runs.clear();
+}
+
+// The glyphs of one page, drawn in one call per font: each call to the PDF
+// surface costs far more than the glyphs it draws. The text and its
+// clusters go along, so the PDF's text reads as it was typed even where
+// glyphs are ligatures.
+//
+// Glyphs shaped at one size are drawn at another by scaling: without
+// hinting a line's glyphs at any size are the same glyphs, their positions
+// in proportion. Positions are kept in the scaled space.
+struct PageText {
+    cairo_t* cr = nullptr;
+    PangoFont* font = nullptr; // of the glyphs gathered so far
+    double scale = 1;          // from their shaped size to the page's
+    std::string text;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+};
+
+void flush(PageText& page) {
+    if (!page.glyphs.empty()) {
+        cairo_save(page.cr);
+        cairo_scale(page.cr, page.scale, page.scale);
+        cairo_set_scaled_font(page.cr,
+                              pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(page.font)));
+        cairo_show_text_glyphs(page.cr, page.text.data(), static_cast<int>(page.text.size()),
+                               page.glyphs.data(), static_cast<int>(page.glyphs.size()),
+                               page.clusters.data(), static_cast<int>(page.clusters.size()),
+                               cairo_text_cluster_flags_t{});
+        cairo_restore(page.cr);
+    }
+    page.font = nullptr;
+    page.text.clear();
+    page.glyphs.clear();
+    page.clusters.clear();
+}
+
+// Whether Pango draws some glyph of glyphs itself: an empty one, or the box
+// of a character no font has.
+bool has_special_glyphs(const PangoGlyphString* glyphs) {
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+        if (glyphs->glyphs[i].glyph == PANGO_GLYPH_EMPTY ||
+            (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+            return true;
+    return false;
+}
+
+// Adds a run of line to the page, shaped at 1/scale of the page's size:
+// its glyphs from x on the baseline, both in the scaled space.
+void add_run(PageText& page, const std::string& line, PangoGlyphItem* run, double scale, double x,
+             double baseline) {
+    if (has_special_glyphs(run->glyphs)) {
+        flush(page);
+        cairo_save(page.cr);
+        cairo_scale(page.cr, scale, scale);
+        cairo_move_to(page.cr, x, baseline);
+        pango_cairo_show_glyph_item(page.cr, line.c_str(), run);
+        cairo_restore(page.cr);
+        return;
+    }
+    if (page.font != run->item->analysis.font || page.scale != scale) flush(page);
+    page.font = run->item->analysis.font;
+    page.scale = scale;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+        const PangoGlyphGeometry& geometry = run->glyphs->glyphs[i].geometry;
+        page.glyphs.push_back({run->glyphs->glyphs[i].glyph,
+                               x + static_cast<double>(geometry.x_offset) / PANGO_SCALE,
+                               baseline + static_cast<double>(geometry.y_offset) / PANGO_SCALE});
+        x += static_cast<double>(geometry.width) / PANGO_SCALE;
+    }
+    PangoGlyphItemIter cluster;
+    for (gboolean more = pango_glyph_item_iter_init_start(&cluster, run, line.c_str()); more;
+         more = pango_glyph_item_iter_next_cluster(&cluster))
+        page.clusters.push_back({cluster.end_index - cluster.start_index,
+                                 std::abs(cluster.end_glyph - cluster.start_glyph)});
+    page.text.append(line, static_cast<std::size_t>(run->item->offset),
+                     static_cast<std::size_t>(run->item->length));
+}
+
+// Lines are shaped straight from their text: a label line is one run of
+// text that never wraps, so Pango's paragraph layout (line breaking above
+// all) would be work for nothing.
+struct Shaper {
+    PangoContext* context = nullptr;
+    PangoFontDescription* description = nullptr;
+    PangoAttrList* attributes = nullptr;
+    PangoLayout* empty_line = nullptr; // for the font's line height and ascent
+    double size = -1;
+    // Lines shaped while measuring, kept for drawing, up to a bound on the
+    // glyphs held. Each at the first size it was measured at.
+    std::unordered_map<std::string, Shaped> kept;
+    std::size_t kept_glyphs = 0;
+
+    ~Shaper() {
+        for (auto& entry : kept)
+            release(entry.second);
+    }
+
+    void set_size(double points) {
+        if (points == size) return;
+        size = points;
+        pango_font_description_set_absolute_size(description, points * PANGO_SCALE);
+        pango_context_set_font_description(context, description);
+        pango_layout_set_font_description(empty_line, description);
+    }
+
+    Shaped shape(const std::string& text, double points) {
+        set_size(points);
+        Shaped shaped;
+        shaped.size = points;
+        const int length = static_cast<int>(text.size());
+        GList* items = pango_itemize(context, text.data(), 0, length, attributes, nullptr);
+        GList* visual = pango_reorder_items(items);
+        long width = 0;
+        for (GList* node = visual; node; node = node->next) {
+            auto* item = static_cast<PangoItem*>(node->data);
+            PangoGlyphString* glyphs = pango_glyph_string_new();
+            // Unrounded positions, so widths scale with the size.
+            pango_shape_with_flags(text.data() + item->offset, item->length, text.data(), length,
+                                   &item->analysis, glyphs, PANGO_SHAPE_NONE);
+            width += pango_glyph_string_get_width(glyphs);
+            shaped.glyphs += static_cast<std::size_t>(glyphs->num_glyphs);
+            // Allocated as Pango frees it.
+            PangoGlyphItem* run = g_slice_new0(PangoGlyphItem);
+            run->item = item;
+            run->glyphs = glyphs;
+            shaped.runs.push_back(run);
+        }
+        g_list_free(visual);
+        g_list_free(items);
+        shaped.width = static_cast<double>(width) / PANGO_SCALE;
+        return shaped;
+    }
+
+    double width(const std::string& text, double points) {
+        const auto found = kept.find(text);
+        if (found != kept.end() && found->second.size == points) return found->second.width;
+        Shaped shaped = shape(text, points);
+        const double result = shaped.width;
+        if (found == kept.end() && kept_glyphs + shaped.glyphs <= max_kept_glyphs) {
+            kept_glyphs += shaped.glyphs;
+            kept.emplace(text, std::move(shaped));
+        } else {
+            release(shaped);
+        }
+        return result;
+    }
+
+    LineBox line(double points) {
+        set_size(points);
+        PangoRectangle logical;
+        pango_layout_get_extents(empty_line, nullptr, &logical);
+        return {static_cast<double>(logical.height) / PANGO_SCALE,
+                static_cast<double>(pango_layout_get_baseline(empty_line)) / PANGO_SCALE};
+    }
+
+    // Adds text at points to the page with its baseline's left end at x,
+    // baseline: as kept, at whatever size it was measured, else shaped anew.
+    void draw(PageText& page, const std::string& text, double points, double x, double baseline) {
+        const auto found = kept.find(text);
+        const bool was_kept = found != kept.end();
+        Shaped fresh;
+        if (!was_kept) fresh = shape(text, points);
+        const Shaped& shaped = was_kept ? found->second : fresh;
+        const double scale = points / shaped.size;
+        x /= scale;
+        baseline /= scale;
+        for (PangoGlyphItem* run : shaped.runs) {
+            add_run(page, text, run, scale, x, baseline);
+            x += static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
+        }
+        release(fresh);
+    }
+
+    // Far more than a job of ordinary labels needs (about 30 MB).
+    static constexpr std::size_t max_kept_glyphs = 1 << 20;
+};
+
+Measure measure_with(Shaper& shaper) {
+    Measure measure;
+    measure.width = [&shaper](const std::string& text, double size) {
+        return shaper.width(text, size);
+    };
+    measure.line = [&shaper](double size) { return shaper.line(size); };
+    return measure;
+}
+
+} // namespace
+
+FontChoice choose_font(const std::string& text) {
+    FontDescription description = parse_font(text);
+    if (!(pango_font_description_get_set_fields(description.get()) & PANGO_FONT_MASK_FAMILY))
+        pango_font_description_set_family(description.get(), "Sans");
+    FontChoice choice;
+    if (pango_font_description_get_set_fields(description.get()) & PANGO_FONT_MASK_SIZE) {
+        // Device units are points on a PDF page, so pixels are points too.
+        const double size =
+            static_cast<double>(pango_font_description_get_size(description.get())) / PANGO_SCALE;
+        if (size < min_font_size || size > max_font_size) {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "+fo: a font size of %g points is out of range (%g to %g)", size,
+                          min_font_size, max_font_size);
+            fail(message);
+        }
+        choice.size = size;
+        pango_font_description_unset_fields(description.get(), PANGO_FONT_MASK_SIZE);
+    }
+    char* description_text = pango_font_description_to_string(description.get());
+    choice.description = description_text;
+    g_free(description_text);
+    return choice;
+}
+
+void render_labels(const Job& job, const Options& options, const std::string& pdf_path,
+                   Reports& reports) {
+    const FontChoice font = choose_font(options.font);
+
+    OutputFile file;
+    open_output(file, pdf_path);
+    // A label's page holds a few text operators: compressing them would
+    // cost more time than all else and save a few bytes. The PDF surface
+    // reads this switch when it is made.
+    const bool compress_set = std::getenv("CAIRO_DEBUG_PDF") != nullptr;
+    if (!compress_set) setenv("CAIRO_DEBUG_PDF", "1", 1);
+    std::unique_ptr<cairo_surface_t, Unref> surface(cairo_pdf_surface_create_for_stream(
+        write_to_output, &file, options.page_width, options.page_length));
+    if (!compress_set) unsetenv("CAIRO_DEBUG_PDF");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   options.job_file.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qlprint");
+    std::unique_ptr<cairo_t, Unref> cr(cairo_create(surface.get()));
+
+    // The PDF surface's font options turn hinting off, so metrics scale
+    // with the size; glyph positions stay unrounded for the same reason.
+    std::unique_ptr<PangoContext, Unref> context(pango_cairo_create_context(cr.get()));
+    pango_context_set_round_glyph_positions(context.get(), FALSE);
+    std::unique_ptr<PangoLayout, Unref> empty_line(pango_layout_new(context.get()));
+    FontDescription description = parse_description(font.description);
+    std::unique_ptr<PangoAttrList, Unref> attributes(pango_attr_list_new());
+    Shaper shaper;
+    shaper.context = context.get();
+    shaper.description = description.get();
+    shaper.attributes = attributes.get();
+    shaper.empty_line = empty_line.get();
+
+    const Placement placement =
+        place_labels(job, options, font.size, measure_with(shaper), reports);
+
+    PageText page;
+    page.cr = cr.get();
+    for (const Label& label : job.labels) {
+        for (std::size_t i = 0; i < label.lines.size(); ++i)
+            if (!label.lines[i].empty())
+                shaper.draw(page, label.lines[i], placement.size, placement.x,
+                            baseline_of(placement, static_cast<int>(i)));
+        flush(page);
+        cairo_show_page(cr.get());
+    }
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status = cairo_surface_status(surface.get());
+    surface.reset();
+    if (status != CAIRO_STATUS_SUCCESS && file.error == 0)
+        fail(pdf_path + ": " + cairo_status_to_string(status));
+    commit_output(file);
+}

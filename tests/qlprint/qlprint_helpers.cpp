@@ -1,0 +1,269 @@
+#include "tests/qlprint/qlprint_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifdef __SANITIZE_ADDRESS__
+// As in the program: fontconfig's patterns, kept to the end, are no leak.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
+namespace {
+
+void remove_tree(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) return;
+    if (S_ISDIR(status.st_mode)) {
+        chmod(path.c_str(), 0700);
+        for (const std::string& entry : directory_entries(path))
+            remove_tree(path + "/" + entry);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+std::string pad(const std::string& text, std::size_t width) {
+    std::string line = text.substr(0, width);
+    line.resize(width, ' ');
+    return line;
+}
+
+// The standard output of a poppler tool run on pdf.
+std::string tool_output(const std::vector<std::string>& argv) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0] << " failed";
+    return text;
+}
+
+double attribute(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(name + "=\"");
+    return at == std::string::npos ? 0 : std::atof(line.c_str() + at + name.size() + 2);
+}
+
+} // namespace
+
+ScratchDir::ScratchDir() {
+    char name[] = "/tmp/qlprint-test-XXXXXX";
+    const char* made = mkdtemp(name);
+    path = made ? made : "";
+    EXPECT_FALSE(path.empty());
+}
+
+ScratchDir::~ScratchDir() {
+    if (!path.empty()) remove_tree(path);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> directory_entries(const std::string& path) {
+    std::vector<std::string> entries;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") entries.push_back(name);
+        }
+        closedir(dir);
+    }
+    return entries;
+}
+
+std::string label_job(const std::vector<std::vector<std::string>>& labels) {
+    const std::size_t widths[3] = {25, 25, 30};
+    std::string bytes;
+    for (const std::vector<std::string>& lines : labels) {
+        for (std::size_t i = 0; i < 3; ++i)
+            bytes += pad(i < lines.size() ? lines[i] : "", widths[i]) + "\r\n";
+        bytes += "\\v+.09i\r\n";
+    }
+    return bytes;
+}
+
+RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
+                      const std::string& pdf_env, int seconds) {
+    RunResult result;
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        dup2(err[1], 2);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        if (pdf_env.empty())
+            unsetenv("QLPRINT_PDF");
+        else
+            setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(err[1]);
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    char buffer[4096];
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long left_ms = seconds * 1000L - ((now.tv_sec - start.tv_sec) * 1000L +
+                                                (now.tv_nsec - start.tv_nsec) / 1000000L);
+        if (left_ms <= 0) {
+            result.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd ready{err[0], POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left_ms)) <= 0) continue;
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        result.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
+                             const std::string& pdf_env) {
+    std::vector<std::string> argv{QLPRINT_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, dir, pdf_env);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+PdfInfo pdf_info(const std::string& pdf) {
+    PdfInfo info;
+    for (const std::string& line : lines_of(tool_output({"pdfinfo", pdf}))) {
+        if (line.rfind("Pages:", 0) == 0) info.pages = std::atoi(line.c_str() + 6);
+        if (line.rfind("Page size:", 0) == 0) {
+            info.page_size = line.substr(10);
+            info.page_size.erase(0, info.page_size.find_first_not_of(' '));
+        }
+    }
+    return info;
+}
+
+std::vector<std::vector<std::string>> pdf_page_lines(const std::string& pdf) {
+    std::vector<std::vector<std::string>> pages;
+    std::string text = tool_output({"pdftotext", "-enc", "UTF-8", pdf, "-"});
+    // Pages end in form feeds; the text after the last one is no page.
+    std::size_t start = 0;
+    for (std::size_t feed; (feed = text.find('\f', start)) != std::string::npos; start = feed + 1) {
+        std::vector<std::string> lines;
+        for (const std::string& line : lines_of(text.substr(start, feed - start)))
+            if (!line.empty()) lines.push_back(line);
+        pages.push_back(lines);
+    }
+    return pages;
+}
+
+std::vector<PdfFont> pdf_fonts(const std::string& pdf) {
+    std::vector<PdfFont> fonts;
+    const std::vector<std::string> lines = lines_of(tool_output({"pdffonts", pdf}));
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        if (words.size() < 7) continue;
+        PdfFont font;
+        font.name = words[0].substr(words[0].find('+') + 1);
+        // The columns from the right: emb sub uni object ID.
+        font.embedded = words[words.size() - 5] == "yes";
+        fonts.push_back(font);
+    }
+    return fonts;
+}
+
+std::vector<PdfWord> pdf_words(const std::string& pdf) {
+    std::vector<PdfWord> words;
+    int page = 0;
+    for (const std::string& line : lines_of(tool_output({"pdftotext", "-bbox", pdf, "-"}))) {
+        if (line.find("<page ") != std::string::npos) ++page;
+        const std::size_t open = line.find("<word ");
+        if (open == std::string::npos) continue;
+        PdfWord word;
+        word.page = page;
+        word.x_min = attribute(line, "xMin");
+        word.y_min = attribute(line, "yMin");
+        word.x_max = attribute(line, "xMax");
+        word.y_max = attribute(line, "yMax");
+        const std::size_t text = line.find('>', open) + 1;
+        word.text = line.substr(text, line.find("</word>") - text);
+        words.push_back(word);
+    }
+    return words;
+}

@@ -1,0 +1,68 @@
+// What qlprint's tests share: a scratch directory, job files as the label
+// program writes them, running the real program, and reading its PDFs back
+// with poppler's tools.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory, removed with everything in it at the end of the test.
+struct ScratchDir {
+    std::string path;
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+std::vector<std::string> directory_entries(const std::string& path);
+
+// A job file as the label program writes it: per label the three lines
+// padded with blanks to 25, 25 and 30 characters, then "\v+.09i", every
+// line ending in CR LF. The lines are code page 437 bytes.
+std::string label_job(const std::vector<std::vector<std::string>>& labels);
+
+struct RunResult {
+    int status = -1; // the exit status; -1 when a signal or the time bound ended it
+    std::string err; // what it wrote on stderr
+    bool timed_out = false;
+};
+
+// Runs argv[0] with the rest as its arguments in directory dir, with
+// QLPRINT_PDF set to pdf_env (unset when empty); killed after seconds.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
+                      const std::string& pdf_env = "", int seconds = 20);
+
+// qlprint itself, from the build.
+RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
+                             const std::string& pdf_env = "");
+
+// The lines of err, without their ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// Read back from a PDF.
+struct PdfInfo {
+    int pages = -1;
+    std::string page_size; // as pdfinfo says it: "288 x 72 pts"
+};
+PdfInfo pdf_info(const std::string& pdf);
+
+// Each page's text lines as pdftotext reads them, blank lines dropped.
+std::vector<std::vector<std::string>> pdf_page_lines(const std::string& pdf);
+
+struct PdfFont {
+    std::string name; // without the subset prefix: "DejaVuSans"
+    bool embedded = false;
+};
+std::vector<PdfFont> pdf_fonts(const std::string& pdf);
+
+struct PdfWord {
+    int page = 0; // from 1
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    std::string text;
+};
+std::vector<PdfWord> pdf_words(const std::string& pdf);
