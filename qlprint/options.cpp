@@ -28,17 +28,26 @@ bool is_utf8(const std::string& text) {
     const std::size_t n = text.size();
     while (i < n) {
         const auto b = static_cast<unsigned char>(text[i]);
-        int more = 0;
-        unsigned min = 0, code = 0;
         if (b < 0x80) {
             ++i;
             continue;
-        } else if (b >= 0xC2 && b < 0xE0) {
-            more = 1, min = 0x80, code = b & 0x1Fu;
+        }
+        // The bytes that follow, the least code that needs them, the lead
+        // byte's bits.
+        int more = 0;
+        unsigned min = 0, code = 0;
+        if (b >= 0xC2 && b < 0xE0) {
+            more = 1;
+            min = 0x80;
+            code = b & 0x1Fu;
         } else if (b >= 0xE0 && b < 0xF0) {
-            more = 2, min = 0x800, code = b & 0x0Fu;
+            more = 2;
+            min = 0x800;
+            code = b & 0x0Fu;
         } else if (b >= 0xF0 && b < 0xF5) {
-            more = 3, min = 0x10000, code = b & 0x07u;
+            more = 3;
+            min = 0x10000;
+            code = b & 0x07u;
         } else {
             return false;
         }
