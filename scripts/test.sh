@@ -25,7 +25,7 @@ fi
 # Both test binaries must have contributed tests; a missing source glob or
 # an option left off would otherwise pass with fewer tests.
 listing=$(ctest --show-only=json-v1)
-for t in unit_tests e2e_tests; do
+for t in unit_tests e2e_tests qlprint_tests; do
   grep -q "/bin/$t\"" <<<"$listing" || fail "no tests from $t were run"
 done
 
