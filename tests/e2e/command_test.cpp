@@ -2,10 +2,10 @@
 // programs: the terminal handed over to a command and taken back, the print
 // command's font as literal text, a file size limit as a disk full.
 #include "tests/e2e/e2e.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -21,11 +21,6 @@ struct TempDir {
     }
     ~TempDir() { fs::remove_all(path); }
 };
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 SessionPtr start_driver(const char* name, std::vector<std::string> args,
                         SessionOptions options = {}) {
@@ -163,8 +158,8 @@ TEST(Command, AFontHoldingShellSyntaxRunsNothingButThePrintProgram) {
          {"name.fil", "+fo", "Sans;", "touch", "pwned", "$(touch", "pwned)", "`touch", "pwned`",
           "|", "touch", "pwned", "+pl", "1i", "+lm", ".5i", "-tm", "-bm"})
         expected += std::string(a) + '\0';
-    EXPECT_EQ(contents(tmp.path / "args"), expected);
-    EXPECT_EQ(contents(tmp.path / "job"), "Jane Doe\r\n");
+    EXPECT_EQ(file_contents(tmp.path / "args"), expected);
+    EXPECT_EQ(file_contents(tmp.path / "job"), "Jane Doe\r\n");
     EXPECT_FALSE(fs::exists(tmp.path / "work" / "pwned"));
     send_text(s.get(), "x");
     EXPECT_EQ(exit_code(s.get()), 0);

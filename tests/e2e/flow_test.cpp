@@ -1,27 +1,14 @@
 // The whole utility on a real terminal, with a recording print program
 // first on PATH and a recording interpreter in COMSPEC.
 #include "tests/e2e/e2e.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_script(const fs::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-    fs::permissions(path, fs::perms::owner_all);
-}
 
 // A scratch working directory; bin/qlprint records its arguments and a copy
 // of the job file, bin/interpreter the arguments it was started with.
@@ -33,10 +20,11 @@ struct Scratch {
         char name[] = "/tmp/qlabels-e2e-XXXXXX";
         dir = mkdtemp(name);
         fs::create_directory(dir / "bin");
-        write_script(dir / "bin" / "qlprint",
-                     "#!/bin/sh\nprintf '%s\\n' \"$@\" > args\ncp name.fil seen.fil\n");
-        write_script(dir / "bin" / "interpreter",
-                     "#!/bin/sh\nprintf '%s\\n' \"$@\" > interpreter-args\nexec /bin/sh \"$@\"\n");
+        write_executable(dir / "bin" / "qlprint",
+                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > args\ncp name.fil seen.fil\n");
+        write_executable(
+            dir / "bin" / "interpreter",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > interpreter-args\nexec /bin/sh \"$@\"\n");
         const char* path = std::getenv("PATH");
         options.cwd = dir.string();
         options.env = {{"PATH", (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")},
@@ -44,7 +32,7 @@ struct Scratch {
     }
     ~Scratch() { fs::remove_all(dir); }
 
-    std::string file(const char* name) const { return read_file(dir / name); }
+    std::string file(const char* name) const { return file_contents(dir / name); }
     bool exists(const char* name) const { return fs::exists(dir / name); }
 };
 

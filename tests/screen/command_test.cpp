@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,23 +17,11 @@
 #include "screen/errors.h"
 #include "screen/memory_backend.h"
 #include "screen/snapshot.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> split_nul(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
-        parts.push_back(text.substr(start, end - start));
-    return parts;
-}
 
 void expect_error(const std::function<void()>& operation, int number) {
     try {
@@ -83,8 +70,7 @@ struct CommandTest : ::testing::Test {
     // An executable shell script in the test's directory.
     fs::path script(const std::string& name, const std::string& body) {
         const fs::path path = dir / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body;
-        fs::permissions(path, fs::perms::owner_all);
+        write_executable(path, "#!/bin/sh\n" + body);
         return path;
     }
 };
@@ -163,14 +149,14 @@ TEST_F(CommandTest, TheInterpreterFromComspecGetsDashCAndTheCommandInUtf8) {
         script("interpreter", "printf '%s\\0' \"$0\" \"$@\" > " + (dir / "argv").string() + "\n");
     comspec.set(recorder.c_str());
     run_command("qlprint caf\x82 \x9b \"a b\" $HOME");
-    EXPECT_EQ(split_nul(contents("argv")),
+    EXPECT_EQ(split_nul(file_contents("argv")),
               (std::vector<std::string>{recorder.string(), "-c", "qlprint café ¢ \"a b\" $HOME"}));
 
     // Set but empty, and not set: the POSIX shell.
     for (const char* value : {"", static_cast<const char*>(nullptr)}) {
         comspec.set(value);
         run_command("echo from sh > out");
-        EXPECT_EQ(contents("out"), "from sh\n");
+        EXPECT_EQ(file_contents("out"), "from sh\n");
         fs::remove("out");
     }
 }
@@ -222,7 +208,7 @@ TEST_F(CommandTest, InterruptAndQuitGoToTheCommandOnly) {
     sigaction(SIGQUIT, &ignore, &old_quit);
 
     run_command("grep SigIgn /proc/$$/status > ignored; kill -INT $PPID; kill -QUIT $PPID");
-    const std::string sig_ign = signal_mask_line(contents("ignored"), "SigIgn:");
+    const std::string sig_ign = signal_mask_line(file_contents("ignored"), "SigIgn:");
     ASSERT_FALSE(sig_ign.empty());
     EXPECT_FALSE(ignored(sig_ign, SIGINT));
     EXPECT_FALSE(ignored(sig_ign, SIGQUIT));

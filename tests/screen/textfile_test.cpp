@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -19,6 +18,7 @@
 #include "screen/errors.h"
 #include "screen/file_errors.h"
 #include "screen/memory_backend.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +32,6 @@ void expect_error(const std::function<void()>& operation, int number, std::strin
         EXPECT_EQ(e.number, number);
         EXPECT_EQ(std::string_view(e.where), where);
     }
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void put_file(const fs::path& path, std::string_view text) {
@@ -147,7 +142,7 @@ TEST_F(TextFileTest, CreateEmptiesAnExistingFileAndTakesTheNameAsGiven) {
     EXPECT_TRUE(file_is_open());
     close_file();
     EXPECT_FALSE(file_is_open());
-    EXPECT_EQ(contents("Name.Fil"), "");
+    EXPECT_EQ(file_contents("Name.Fil"), "");
     EXPECT_FALSE(fs::exists("NAME.FIL"));
     EXPECT_FALSE(fs::exists("name.fil"));
 
@@ -156,7 +151,7 @@ TEST_F(TextFileTest, CreateEmptiesAnExistingFileAndTakesTheNameAsGiven) {
     create_file((dir / "caf\x82.fil").string());
     write_line("x");
     close_file();
-    EXPECT_EQ(contents(dir / "café.fil"), "x\r\n");
+    EXPECT_EQ(file_contents(dir / "café.fil"), "x\r\n");
 }
 
 TEST_F(TextFileTest, LinesGoOutUnchangedEachEndingInCrLf) {
@@ -166,7 +161,7 @@ TEST_F(TextFileTest, LinesGoOutUnchangedEachEndingInCrLf) {
     write_line("\\v+.09i");
     write_line("\r\n\x1a\xff");
     close_file();
-    EXPECT_EQ(contents("name.fil"),
+    EXPECT_EQ(file_contents("name.fil"),
               std::string("Jane\0\0 Doe\0\r\n\r\n\\v+.09i\r\n\r\n\x1a\xff\r\n", 30));
 }
 
@@ -183,7 +178,7 @@ TEST_F(TextFileTest, MegabytesOfLinesArriveWholeAndInOrder) {
         }
     close_file();
     EXPECT_EQ(expected.size(), 32767u * (27 + 27 + 32 + 27));
-    EXPECT_TRUE(contents("name.fil") == expected);
+    EXPECT_TRUE(file_contents("name.fil") == expected);
 }
 
 TEST_F(TextFileTest, NamesRefused) {
@@ -212,7 +207,7 @@ TEST_F(TextFileTest, CreateWhileAFileIsOpenLeavesThatFileAsItWas) {
     expect_error([] { create_file("other.fil"); }, 55, "create_file");
     write_line("second");
     close_file();
-    EXPECT_EQ(contents("name.fil"), "first\r\nsecond\r\n");
+    EXPECT_EQ(file_contents("name.fil"), "first\r\nsecond\r\n");
     EXPECT_FALSE(fs::exists("other.fil"));
 }
 
@@ -322,7 +317,7 @@ TEST_F(TextFileTest, ARetryAfterTheFileSizeLimitNeitherLosesNorDoublesALine) {
     }
     close_file();
     EXPECT_EQ(failures, 1);
-    EXPECT_TRUE(contents("name.fil") == expected);
+    EXPECT_TRUE(file_contents("name.fil") == expected);
 
     ScopedLimit limit(RLIMIT_FSIZE, 1000);
     create_file("name.fil");
@@ -336,7 +331,7 @@ TEST_F(TextFileTest, ARetryAfterTheFileSizeLimitNeitherLosesNorDoublesALine) {
     std::string twenty;
     for (int i = 0; i < 20; ++i)
         twenty += std::string(98, static_cast<char>('a' + i)) + "\r\n";
-    EXPECT_TRUE(contents("name.fil") == twenty);
+    EXPECT_TRUE(file_contents("name.fil") == twenty);
 }
 
 TEST_F(TextFileTest, TheProgramsEndingsWriteOutWhatIsBuffered) {
@@ -359,7 +354,7 @@ TEST_F(TextFileTest, TheProgramsEndingsWriteOutWhatIsBuffered) {
             EXPECT_EQ(e.status, c.status);
         }
         EXPECT_FALSE(file_is_open());
-        EXPECT_EQ(contents("name.fil"), "Jane Doe\r\n");
+        EXPECT_EQ(file_contents("name.fil"), "Jane Doe\r\n");
     }
 }
 

@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "screen/memory_backend.h"
 #include "screen/snapshot.h"
 #include "screen/textfile.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -24,18 +23,6 @@ namespace fs = std::filesystem;
 
 const std::string esc = "\x1b";
 const std::string up = extended_key(scan_up), f1 = extended_key(scan_f1);
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_script(const fs::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-    fs::permissions(path, fs::perms::owner_all);
-}
 
 // A scratch working directory with a stand-in print program first on PATH:
 // it records its arguments, one a line, and a copy of the job file it sees.
@@ -65,11 +52,12 @@ struct FlowTest : ::testing::Test {
 
     // The stand-in's body after it has recorded its arguments.
     void print_program(const std::string& then) {
-        write_script(dir / "bin" / "qlprint", "#!/bin/sh\nprintf '%s\\n' \"$@\" > args\n" + then);
+        write_executable(dir / "bin" / "qlprint",
+                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > args\n" + then);
     }
 
     bool exists(const char* file) const { return fs::exists(dir / file); }
-    std::string file(const char* name) const { return read_file(dir / name); }
+    std::string file(const char* name) const { return file_contents(dir / name); }
 };
 
 // A key script: each part is a text typed key by key, or one extended key
@@ -153,8 +141,8 @@ TEST_F(FlowTest, AnOrdinaryRun) {
 // blanks between +fo and +pl. The print program starts on the blank blue
 // screen.
 TEST_F(FlowTest, AnEmptyFontAndTheScreenWhilePrinting) {
-    write_script(dir / "bin" / "interpreter",
-                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > interpreter-args\nexec /bin/sh \"$@\"\n");
+    write_executable(dir / "bin" / "interpreter",
+                     "#!/bin/sh\nprintf '%s\\n' \"$@\" > interpreter-args\nexec /bin/sh \"$@\"\n");
     setenv("COMSPEC", (dir / "bin" / "interpreter").c_str(), 1);
     EXPECT_EQ(run(script({address(), "y1\r\r\r"})), 0);
     EXPECT_EQ(file("interpreter-args"), "-c\nqlprint name.fil  +fo  +pl 1i +lm .5i -tm -bm\n");

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,23 +12,11 @@
 #include "screen/command.h"
 #include "screen/errors.h"
 #include "screen/memory_backend.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> split_nul(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
-        parts.push_back(text.substr(start, end - start));
-    return parts;
-}
 
 // The arguments the print program gets for a font: its blank-separated
 // words between "+fo" and "+pl".
@@ -98,8 +85,7 @@ struct PrintCommandTest : ::testing::Test {
         fs::remove_all(dir);
     }
     static void write_script(const fs::path& path, const std::string& body) {
-        std::ofstream(path) << "#!/bin/sh\n" << body;
-        fs::permissions(path, fs::perms::owner_all);
+        write_executable(path, "#!/bin/sh\n" + body);
     }
     // Runs the print command for `font`; the arguments the print program
     // received, none when it did not run.
@@ -107,7 +93,7 @@ struct PrintCommandTest : ::testing::Test {
         fs::remove(record / "args");
         fs::remove(record / "name.fil");
         run_print_command(font);
-        return split_nul(contents(record / "args"));
+        return split_nul(file_contents(record / "args"));
     }
 };
 
@@ -137,8 +123,8 @@ TEST_F(PrintCommandTest, OrdinaryFontNamesReachTheInterpreterByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         EXPECT_EQ(print(c.font), expected_arguments(c.utf8));
-        EXPECT_EQ(contents(record / "shell_text"), print_command(c.utf8));
-        EXPECT_EQ(contents(record / "name.fil"), "Jane Doe\r\n");
+        EXPECT_EQ(file_contents(record / "shell_text"), print_command(c.utf8));
+        EXPECT_EQ(file_contents(record / "name.fil"), "Jane Doe\r\n");
     }
 }
 
@@ -170,7 +156,7 @@ TEST_F(PrintCommandTest, ShellSyntaxInTheFontReachesThePrintProgramAsText) {
     for (const std::string& font : fonts) {
         SCOPED_TRACE(font);
         EXPECT_EQ(print(font), expected_arguments(font));
-        EXPECT_EQ(contents(record / "name.fil"), "Jane Doe\r\n");
+        EXPECT_EQ(file_contents(record / "name.fil"), "Jane Doe\r\n");
         EXPECT_FALSE(fs::exists("pwned"));
         EXPECT_FALSE(fs::exists(dir / "pwned"));
     }

@@ -1,0 +1,16 @@
+// Files for tests that run real programs: reading what they wrote, and
+// writing the stand-in scripts they run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The whole file, byte for byte; "" when it cannot be read.
+std::string file_contents(const std::filesystem::path& path);
+
+// Writes `text` as an executable file (a script with its #! line).
+void write_executable(const std::filesystem::path& path, const std::string& text);
+
+// The NUL-terminated parts of `text`, as `printf '%s\0'` records arguments.
+std::vector<std::string> split_nul(const std::string& text);
