@@ -10,6 +10,11 @@ void report(Reports& reports, std::string line) {
     reports.lines.push_back(std::move(line));
 }
 
+void notice(Reports& reports, std::string line) {
+    reports.lines.push_back(std::move(line));
+    ++reports.notices;
+}
+
 std::string one_line(std::string text) {
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';

@@ -16,9 +16,13 @@ struct Failure {
 // Things the user should know about a job that is still printed.
 struct Reports {
     std::vector<std::string> lines;
+    int notices = 0; // how many of them say only what was done instead
 };
 
 void report(Reports& reports, std::string line);
+// A report of something done in place of what was asked (another font):
+// the job is printed as well as it can be.
+void notice(Reports& reports, std::string line);
 
 // text with every control character shown as '?', so a message stays on
 // its one line whatever a path or a job file holds.

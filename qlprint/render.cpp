@@ -63,6 +63,45 @@ FontDescription parse_font(const std::string& text) {
     return description;
 }
 
+// The generic names fontconfig resolves to whatever font the system
+// prefers: any family it gives for them is the one asked for.
+bool is_generic_family(const std::string& family) {
+    for (const char* generic : {"Sans", "Serif", "Monospace", "sans-serif", "Mono"})
+        if (strcasecmp(family.c_str(), generic) == 0) return true;
+    return false;
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Reports the family fontconfig gives in place of the one asked for, so a
+// misspelt or missing font is never printed in another without a word. A
+// family list ("A,B") is matched by any of its names.
+void check_family(PangoContext* context, const PangoFontDescription* description,
+                  Reports& reports) {
+    const char* asked = pango_font_description_get_family(description);
+    if (!asked) return;
+    std::vector<std::string> names;
+    std::istringstream list(asked);
+    for (std::string name; std::getline(list, name, ',');)
+        if (!trimmed(name).empty()) names.push_back(trimmed(name));
+    for (const std::string& name : names)
+        if (is_generic_family(name)) return;
+    PangoFont* font = pango_context_load_font(context, description);
+    if (!font) return;
+    FontDescription used(pango_font_describe(font));
+    g_object_unref(font);
+    const char* family = pango_font_description_get_family(used.get());
+    if (!family) return;
+    for (const std::string& name : names)
+        if (strcasecmp(name.c_str(), family) == 0) return;
+    notice(reports,
+           std::string("font \"") + asked + "\" not found; printed in \"" + family + "\" instead");
+}
+
 // The PDF stream goes straight to the output file.
 cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length) {
     auto& file = *static_cast<OutputFile*>(closure);
@@ -327,6 +366,7 @@ void render_labels(const Job& job, const Options& options, const std::string& pd
     shaper.description = description.get();
     shaper.attributes = attributes.get();
     shaper.empty_line = empty_line.get();
+    check_family(context.get(), description.get(), reports);
 
     const Placement placement =
         place_labels(job, options, font.size, measure_with(shaper), reports);
