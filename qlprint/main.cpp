@@ -1,7 +1,8 @@
 // qlprint: prints the label job file that qlabels writes, one label a page
-// of a PDF.
+// of a PDF, which goes to the printer when one is named.
 #include <cstdlib>
 #include <malloc.h>
+#include <unistd.h>
 
 #include "qlprint/run.h"
 
@@ -23,5 +24,10 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_TOP_PAD, 4 << 20);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return run_qlprint(args, std::getenv("QLPRINT_PDF"), stderr);
+    Environment environment;
+    environment.pdf_path = std::getenv("QLPRINT_PDF");
+    environment.lpdest = std::getenv("LPDEST");
+    environment.printer = std::getenv("PRINTER");
+    environment.wait = std::getenv("QLPRINT_WAIT");
+    return run_qlprint(args, environment, stderr, STDIN_FILENO);
 }

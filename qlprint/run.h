@@ -1,4 +1,5 @@
-// One run of the print program, from its arguments to the PDF.
+// One run of the print program, from its arguments to the PDF and the
+// printer.
 #pragma once
 
 #include <cstdio>
@@ -8,11 +9,26 @@
 // Where the PDF goes when QLPRINT_PDF names no path.
 constexpr const char* default_pdf_path = "labels.pdf";
 
-// Exit statuses: the PDF was written (reports may have been printed), or
-// one line on err says why nothing was written.
+// Exit statuses: the PDF was written (and printed, with a printer named;
+// reports may have been shown); the PDF was written but the printer
+// refused it; or one line on err says why nothing was written.
 constexpr int status_printed = 0;
+constexpr int status_printer_failed = 1;
 constexpr int status_failed = 2;
 
-// Runs qlprint with args (those after the program's name); pdf_path_env is
-// QLPRINT_PDF's value or null. Reports and the failure go to err.
+// What the run reads from its environment; null for a variable not set.
+struct Environment {
+    const char* pdf_path = nullptr; // QLPRINT_PDF
+    const char* lpdest = nullptr;   // LPDEST
+    const char* printer = nullptr;  // PRINTER
+    const char* wait = nullptr;     // QLPRINT_WAIT
+};
+
+// Runs qlprint with args (those after the program's name): the PDF, then
+// the printer if one is named. Reports and failures go to err; with any
+// of them and input_fd a terminal, waits for Enter as QLPRINT_WAIT says.
+int run_qlprint(const std::vector<std::string>& args, const Environment& environment,
+                std::FILE* err, int input_fd);
+
+// The PDF only, never waiting; pdf_path_env is QLPRINT_PDF's value or null.
 int run_qlprint(const std::vector<std::string>& args, const char* pdf_path_env, std::FILE* err);

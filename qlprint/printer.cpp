@@ -1,0 +1,102 @@
+#include "qlprint/printer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "qlprint/length.h"
+
+extern char** environ;
+
+std::optional<std::string> print_destination(const char* lpdest, const char* printer) {
+    if (lpdest && *lpdest) return std::string(lpdest);
+    if (printer && *printer && std::strcmp(printer, "lp") != 0) return std::string(printer);
+    return std::nullopt;
+}
+
+namespace {
+
+// Inches with up to four decimals, trailing zeros dropped: "4", "0.5".
+std::string inches_number(double points) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", points / points_per_inch);
+    std::string number = text;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number;
+}
+
+// The most of the command's output kept for the message.
+constexpr std::size_t max_output = 2000;
+
+} // namespace
+
+std::string media_name(const Options& options) {
+    return "Custom." + inches_number(options.page_width) + "x" +
+           inches_number(options.page_length) + "in";
+}
+
+std::vector<std::string> lp_command(const std::string& destination, const Options& options,
+                                    const std::string& pdf_path) {
+    // A file name starting with '-' would be read as an option.
+    const std::string file = pdf_path.empty() || pdf_path[0] != '-' ? pdf_path : "./" + pdf_path;
+    return {
+        "lp", "-d", destination, "-o", "print-scaling=none", "-o", "media=" + media_name(options),
+        file};
+}
+
+std::string run_print_command(const std::vector<std::string>& argv) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return argv[0] + ": cannot run: " + std::strerror(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (error != 0) {
+        close(out[0]);
+        return argv[0] + ": cannot run: " + std::strerror(error);
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (output.size() < max_output)
+            output.append(buffer,
+                          std::min(static_cast<std::size_t>(n), max_output - output.size()));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    // Its lines joined into one, blanks at either end dropped.
+    for (char& c : output)
+        if (c == '\n' || c == '\r') c = ' ';
+    const std::size_t first = output.find_first_not_of(' ');
+    output = first == std::string::npos
+                 ? ""
+                 : output.substr(first, output.find_last_not_of(' ') - first + 1);
+    char ending[64];
+    if (WIFEXITED(status))
+        std::snprintf(ending, sizeof ending, "exit status %d", WEXITSTATUS(status));
+    else
+        std::snprintf(ending, sizeof ending, "ended by signal %d", WTERMSIG(status));
+    return argv[0] + ": " + (output.empty() ? "" : output + " ") + "(" + ending + ")";
+}

@@ -1,0 +1,25 @@
+// Sending the PDF to a printer: the destination the print system itself
+// would choose from the environment, and the lp command that takes the job.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qlprint/options.h"
+
+// The destination LPDEST names, or else PRINTER; none for PRINTER=lp, which
+// the print system ignores as the old default name, nor for empty values.
+std::optional<std::string> print_destination(const char* lpdest, const char* printer);
+
+// The page size as a custom media name: "Custom.4x1in".
+std::string media_name(const Options& options);
+
+// The lp command line that prints pdf_path on destination at its own size.
+std::vector<std::string> lp_command(const std::string& destination, const Options& options,
+                                    const std::string& pdf_path);
+
+// Runs argv (argv[0] looked up on PATH, no shell) with its input from
+// /dev/null; empty when it succeeded, else what went wrong in one line:
+// its own output, or why it could not run, and its exit status.
+std::string run_print_command(const std::vector<std::string>& argv);
