@@ -98,5 +98,9 @@ std::string run_print_command(const std::vector<std::string>& argv) {
         std::snprintf(ending, sizeof ending, "exit status %d", WEXITSTATUS(status));
     else
         std::snprintf(ending, sizeof ending, "ended by signal %d", WTERMSIG(status));
-    return argv[0] + ": " + (output.empty() ? "" : output + " ") + "(" + ending + ")";
+    // Its message names it already, as lp's do: "lp: ...".
+    const std::string name = argv[0] + ":";
+    if (output.compare(0, name.size(), name) != 0)
+        output = name + (output.empty() ? "" : " ") + output;
+    return output + " (" + ending + ")";
 }

@@ -138,8 +138,13 @@ std::string label_job(const std::vector<std::vector<std::string>>& labels) {
     return bytes;
 }
 
+void write_script(const std::string& path, const std::string& text) {
+    write_file(path, text);
+    chmod(path.c_str(), 0755);
+}
+
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::string& pdf_env, int seconds) {
+                      const std::string& pdf_env, int seconds, const EnvVars& env) {
     RunResult result;
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) return result;
@@ -154,6 +159,13 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
             unsetenv("QLPRINT_PDF");
         else
             setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
+        for (const char* name : {"LPDEST", "PRINTER", "QLPRINT_WAIT"})
+            unsetenv(name);
+        for (const auto& [name, value] : env)
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (const std::string& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -190,10 +202,10 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
 }
 
 RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
-                             const std::string& pdf_env) {
+                             const std::string& pdf_env, const EnvVars& env) {
     std::vector<std::string> argv{QLPRINT_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv, dir, pdf_env);
+    return run_program(argv, dir, pdf_env, 20, env);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

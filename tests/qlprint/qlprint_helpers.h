@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fresh directory, removed with everything in it at the end of the test.
@@ -17,6 +18,8 @@ struct ScratchDir {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+// Writes text as an executable file: a stand-in program with its #! line.
+void write_script(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 std::vector<std::string> directory_entries(const std::string& path);
@@ -32,14 +35,21 @@ struct RunResult {
     bool timed_out = false;
 };
 
-// Runs argv[0] with the rest as its arguments in directory dir, with
-// QLPRINT_PDF set to pdf_env (unset when empty); killed after seconds.
+// Variables set for a program on top of the tests' own; an empty value
+// unsets one.
+using EnvVars = std::vector<std::pair<std::string, std::string>>;
+
+// Runs argv[0] with the rest as its arguments in directory dir, its input
+// from /dev/null, with QLPRINT_PDF set to pdf_env (unset when empty) and
+// then env; killed after seconds. LPDEST, PRINTER and QLPRINT_WAIT are
+// unset unless env sets them, so no printer of the tests' own environment
+// gets a job.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::string& pdf_env = "", int seconds = 20);
+                      const std::string& pdf_env = "", int seconds = 20, const EnvVars& env = {});
 
 // qlprint itself, from the build.
 RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
-                             const std::string& pdf_env = "");
+                             const std::string& pdf_env = "", const EnvVars& env = {});
 
 // The lines of err, without their ends.
 std::vector<std::string> lines_of(const std::string& text);
