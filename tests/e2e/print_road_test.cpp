@@ -1,0 +1,128 @@
+// The whole road from typing an address to the printed labels: qlabels
+// with the real qlprint first on PATH, its PDF read back with poppler's
+// pdftotext, and the printer a recording lp.
+#include "tests/e2e/e2e.h"
+#include "tests/support/files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch working directory; PATH has the built programs first, then
+// bin/ with an lp that records its arguments and keeps a copy of its file.
+struct Road {
+    fs::path dir;
+    SessionOptions options;
+
+    explicit Road(std::vector<std::pair<std::string, std::string>> env = {}) {
+        char name[] = "/tmp/qlabels-road-XXXXXX";
+        dir = mkdtemp(name);
+        fs::create_directory(dir / "bin");
+        write_executable(dir / "bin" / "lp", "#!/bin/sh\nprintf '%s\\n' \"$@\" > lp-args\n"
+                                             "for last; do :; done\ncp \"$last\" printed.pdf\n");
+        const char* path = std::getenv("PATH");
+        options.cwd = dir.string();
+        options.env = {{"PATH", std::string(QLABELS_BIN_DIR) + ":" + (dir / "bin").string() + ":" +
+                                    (path ? path : "/usr/bin:/bin")},
+                       {"COMSPEC", ""},
+                       {"QLPRINT_PDF", ""},
+                       {"QLPRINT_WAIT", ""},
+                       {"LPDEST", ""},
+                       {"PRINTER", ""}};
+        options.env.insert(options.env.end(), env.begin(), env.end());
+    }
+    ~Road() { fs::remove_all(dir); }
+
+    bool exists(const char* name) const { return fs::exists(dir / name); }
+};
+
+// The pages of a PDF as pdftotext reads them, each page's lines joined by
+// '\n', blank lines dropped.
+std::vector<std::string> pdf_pages(const fs::path& pdf) {
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
+    std::string text;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
+            text.append(buffer, n);
+        pclose(out);
+    }
+    std::vector<std::string> pages;
+    std::string page, line;
+    for (char c : text) {
+        if (c == '\n' || c == '\f') {
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos) page += line.substr(first) + "\n";
+            line.clear();
+            if (c == '\f') {
+                pages.push_back(page);
+                page.clear();
+            }
+        } else {
+            line += c;
+        }
+    }
+    return pages;
+}
+
+// Types the address, count and font, then Enter to print.
+bool order_labels(Qlabels& q, const std::string& count, const std::string& font) {
+    if (!q.ready()) return false;
+    send_text(q.s, "Jane Doe\r1 Main St\rSpringfield, IL\r");
+    if (!wait_for_text(q.s, 17, 30, "Correct ? Y/N")) return false;
+    send_text(q.s, "y");
+    if (!wait_for_text(q.s, 18, 30, "How many labels ->")) return false;
+    send_text(q.s, count + "\r");
+    if (!wait_for_text(q.s, 19, 30, "Which font ->")) return false;
+    send_text(q.s, font + "\r");
+    if (!wait_for_text(q.s, 20, 20, "<ENTER> to begin printing; <ESC> to quit")) return false;
+    send_text(q.s, "\r");
+    return true;
+}
+
+const std::string address = "Jane Doe\n1 Main St\nSpringfield, IL\n";
+
+TEST(PrintRoad, TheTypedAddressOnTwoPagesOfThePdf) {
+    Road road;
+    Qlabels q("xterm-256color", road.options);
+    ASSERT_TRUE(order_labels(q, "2", "DejaVu Serif"));
+    EXPECT_EQ(q.exit_code(10000), 0);
+    EXPECT_TRUE(wait_for_text(q.s, 3, 5, "Thank you for using")) << screen_text(q.s);
+    EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"), std::vector<std::string>(2, address));
+    EXPECT_FALSE(road.exists("name.fil"));
+    EXPECT_FALSE(road.exists("lp-args"));
+}
+
+TEST(PrintRoad, AFontNotThereIsNamedAndWaitsForEnter) {
+    Road road;
+    Qlabels q("xterm-256color", road.options);
+    ASSERT_TRUE(order_labels(q, "2", "NoSuchFont"));
+    ASSERT_TRUE(wait_until(q.s, [](Session* s) {
+        return screen_text(s).find("qlprint: press Enter to go on") != std::string::npos;
+    })) << screen_text(q.s);
+    EXPECT_NE(screen_text(q.s).find("font \"NoSuchFont\" not found; printed in \"DejaVu Sans\""),
+              std::string::npos)
+        << screen_text(q.s);
+    EXPECT_FALSE(has_exited(q.s));
+    send_text(q.s, "\r");
+    EXPECT_EQ(q.exit_code(10000), 0);
+    EXPECT_TRUE(wait_for_text(q.s, 3, 5, "Thank you for using")) << screen_text(q.s);
+    EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"), std::vector<std::string>(2, address));
+    EXPECT_FALSE(road.exists("name.fil"));
+}
+
+TEST(PrintRoad, TheNamedPrinterGetsTheLabels) {
+    Road road(std::vector<std::pair<std::string, std::string>>{{"PRINTER", "labels"}});
+    Qlabels q("xterm-256color", road.options);
+    ASSERT_TRUE(order_labels(q, "2", "DejaVu Sans"));
+    EXPECT_EQ(q.exit_code(10000), 0);
+    EXPECT_EQ(file_contents(road.dir / "lp-args"),
+              "-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=Custom.4x1in\nlabels.pdf\n");
+    EXPECT_EQ(pdf_pages(road.dir / "printed.pdf"), std::vector<std::string>(2, address));
+}
+
+} // namespace
