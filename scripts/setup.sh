@@ -17,9 +17,15 @@ packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libbenchmark-dev libvterm-dev
           libpango1.0-dev libcairo2-dev fonts-dejavu-core poppler-utils)
 
+# What only the tests need: a print server and its lp, for the test that
+# prints to a real one.
+test_packages=(cups-daemon cups-client)
+
+# install_packages [PACKAGE...]: the build's packages, or those named.
 install_packages() {
-  local missing=() p
-  for p in "${packages[@]}"; do
+  local missing=() p wanted=("$@")
+  [ $# -gt 0 ] || wanted=("${packages[@]}")
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -47,6 +53,7 @@ build_tree() {
 # The trees the two commands use.
 build_start() { build_tree "$top/build" "${start_options[@]}"; }
 build_test() {
+  install_packages "${test_packages[@]}"
   build_tree "$top/build" "${test_options[@]}"
   build_tree "$top/build/sanitize" "${sanitize_options[@]}"
 }
