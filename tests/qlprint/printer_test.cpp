@@ -149,6 +149,8 @@ TEST(QlprintFonts, AFontNotThereIsNamedWithTheOneUsed) {
          "qlprint: font \"NoSuchFont\" not found; printed in \"DejaVu Sans\" instead\n"},
         {{"DejaVu", "Serif"}, ""},
         {{"dejavu", "serif", "bold"}, ""},
+        // A face listed under two family names, the second its own.
+        {{"DejaVu", "Sans", "Condensed"}, ""},
         {{"NoSuchFont,DejaVu", "Serif"}, ""},
         {{"Sans"}, ""},
         {{"Serif"}, ""},
