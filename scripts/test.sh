@@ -18,8 +18,12 @@ cd "$top/build/sanitize"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 ctest --output-on-failure -j "$jobs" --timeout 120 --no-tests=error | tee "$log"
-if grep -q 'tests did not run' "$log"; then
-  fail "some tests were skipped (listed above)"
+# A skipped test is a test that did not run, and fails the run; only the
+# real print server may be missing from a machine, and its test says why.
+skipped=$(sed -n '/tests did not run:/,$p' "$log" | grep -E '^[[:space:]]*[0-9]+ - ' || true)
+unexpected=$(grep -v -E ' - QlprintCups\.[A-Za-z]+ \(Skipped\)' <<<"$skipped" || true)
+if [ -n "$unexpected" ]; then
+  fail "some tests did not run (listed above)"
 fi
 
 # Both test binaries must have contributed tests; a missing source glob or
