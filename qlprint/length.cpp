@@ -1,5 +1,6 @@
 #include "qlprint/length.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -10,6 +11,10 @@ std::optional<double> parse_length(std::string_view text) {
         case 'i': text.remove_suffix(1); break;
         case 'c':
             unit = points_per_inch / 2.54;
+            text.remove_suffix(1);
+            break;
+        case 'm':
+            unit = points_per_inch / 25.4;
             text.remove_suffix(1);
             break;
         case 'p':
@@ -35,8 +40,9 @@ std::optional<double> parse_length(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     const double points_length = number * unit;
-    if (points_length > max_length_points) return std::nullopt;
-    return points_length;
+    // 5080m is 200 inches too, however the division rounds.
+    if (points_length > max_length_points * (1 + 1e-12)) return std::nullopt;
+    return std::min(points_length, max_length_points);
 }
 
 std::string inches_text(double points) {

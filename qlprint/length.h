@@ -1,6 +1,6 @@
 // Lengths as the command line and the move directives write them: a number
 // with an optional unit letter, i inches (also the unit of a bare number),
-// c centimetres, p points. Inside, every length is in points.
+// c centimetres, m millimetres, p points. Inside, every length is in points.
 #pragma once
 
 #include <optional>

@@ -18,7 +18,7 @@ double length_argument(const std::vector<std::string>& args, std::size_t& i) {
     const std::optional<double> length = parse_length(text);
     if (!length)
         fail(option + ": \"" + text +
-             "\" is not a length (a number, then i, c or p; up to 200 inches)");
+             "\" is not a length (a number, then i, c, m or p; up to 200 inches)");
     return *length;
 }
 

@@ -8,6 +8,7 @@
 #include "qlprint/options.h"
 #include "qlprint/printer.h"
 #include "qlprint/render.h"
+#include "qlprint/stock.h"
 #include "qlprint/wait.h"
 
 namespace {
@@ -24,6 +25,11 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
     Options options;
     std::string pdf_path;
     try {
+        if (!args.empty() && args[0] == list_stock_word) {
+            if (args.size() > 1) fail(std::string(list_stock_word) + " takes no arguments");
+            std::fputs(stock_table().c_str(), environment.out);
+            return outcome;
+        }
         options = parse_options(args);
         choose_font(options.font); // a bad size fails before the job is read
         const Job job = read_job_file(options.job_file, reports);

@@ -22,7 +22,12 @@ struct Environment {
     const char* lpdest = nullptr;   // LPDEST
     const char* printer = nullptr;  // PRINTER
     const char* wait = nullptr;     // QLPRINT_WAIT
+    std::FILE* out = stdout;        // where --list-stock's table goes
 };
+
+// The mode words, taken only as the first argument: anything else there
+// is the job file.
+constexpr const char* list_stock_word = "--list-stock";
 
 // Runs qlprint with args (those after the program's name): the PDF, then
 // the printer if one is named. Reports and failures go to err; with any

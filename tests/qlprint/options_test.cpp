@@ -41,8 +41,8 @@ TEST(QlprintLength, ReadsNumbersWithUnits) {
         const char* text;
         double points;
     } cases[] = {
-        {"1i", 72},  {".5i", 36}, {"1", 72}, {"0.25", 18},    {"2.54c", 72},
-        {"72p", 72}, {"5.", 360}, {"0", 0},  {"200i", 14400}, {"0009p", 9},
+        {"1i", 72},  {".5i", 36}, {"1", 72},       {"0.25", 18}, {"2.54c", 72}, {"72p", 72},
+        {"5.", 360}, {"0", 0},    {"200i", 14400}, {"0009p", 9}, {"25.4m", 72}, {"5080m", 14400}, {"508c", 14400},
     };
     for (const auto& c : cases) {
         const std::optional<double> length = parse_length(c.text);
@@ -52,9 +52,17 @@ TEST(QlprintLength, ReadsNumbersWithUnits) {
 }
 
 TEST(QlprintLength, RefusesWhatIsNoLength) {
-    for (const char* text :
-         {"", "i", ".", ".i", "1.2.3", "-1i", "+1i", "1x", "1ii", "1 i", " 1i", "1e3", "0x10", "1I",
-          "nan", "inf", "200.01i", "14401p", "99999999999999999999999999999999999999999i"})
+    for (const char* text : {"",        "i",
+                             ".",       ".i",
+                             "1.2.3",   "-1i",
+                             "+1i",     "1x",
+                             "1ii",     "1 i",
+                             " 1i",     "1e3",
+                             "0x10",    "1I",
+                             "1M",      "1mm",
+                             "5080.1m", "nan",
+                             "inf",     "200.01i",
+                             "14401p",  "99999999999999999999999999999999999999999i"})
         EXPECT_FALSE(parse_length(text)) << '"' << text << '"';
     // A number too long for any double is out of range, not a crash.
     EXPECT_FALSE(parse_length(std::string(400, '9')));

@@ -159,8 +159,12 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
             unsetenv("QLPRINT_PDF");
         else
             setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
-        for (const char* name : {"LPDEST", "PRINTER", "QLPRINT_WAIT"})
+        for (const char* name : {"LPDEST", "PRINTER", "QLPRINT_WAIT", "QLPRINT_STOCK",
+                                 "QLPRINT_START", "QLPRINT_OFFSET", "QLPRINT_PREVIEW"})
             unsetenv(name);
+        // Never the user's own configuration: the scratch directory is home.
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
         for (const auto& [name, value] : env)
             if (value.empty())
                 unsetenv(name.c_str());

@@ -1,0 +1,125 @@
+// The stock catalogue as data: every sheet's labels on its page, none
+// overlapping, the published counts and margins; and the table qlprint
+// lists it in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "qlprint/length.h"
+#include "qlprint/stock.h"
+#include "tests/qlprint/qlprint_helpers.h"
+
+namespace {
+
+constexpr double mm = points_per_inch / 25.4;
+
+// Cells that only touch (to rounding) do not overlap.
+bool overlap(const Cell& a, const Cell& b) {
+    constexpr double e = 1e-9;
+    return a.x + e < b.x + b.width && b.x + e < a.x + a.width && a.y + e < b.y + b.height &&
+           b.y + e < a.y + a.height;
+}
+
+TEST(QlprintStock, EveryCellIsOnItsPageAndNoneOverlap) {
+    for (const Stock& stock : stock_catalogue()) {
+        EXPECT_EQ(stock_problem(stock), "") << stock.name;
+        const int count = labels_per_sheet(stock);
+        for (int i = 0; i < count; ++i) {
+            const Cell cell = cell_of(stock, i);
+            EXPECT_GE(cell.x, 0) << stock.name << " cell " << i + 1;
+            EXPECT_GE(cell.y, 0) << stock.name << " cell " << i + 1;
+            EXPECT_LE(cell.x + cell.width, stock.page_width + 1e-9) << stock.name << i + 1;
+            EXPECT_LE(cell.y + cell.height, stock.page_height + 1e-9) << stock.name << i + 1;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(overlap(cell, cell_of(stock, j)))
+                    << stock.name << " cells " << j + 1 << " and " << i + 1;
+        }
+    }
+}
+
+// The published layouts: counts, sizes, and margins that add up to the
+// page, the same on both sides.
+TEST(QlprintStock, MatchesThePublishedSheets) {
+    const struct {
+        const char* name;
+        int count;
+        double page_width, page_height, label_width, label_height, side, top;
+    } sheets[] = {
+        {"roll-4x1", 1, 288, 72, 288, 72, 0, 0},
+        {"5160", 30, 612, 792, 189, 72, 13.5, 36},
+        {"5161", 20, 612, 792, 288, 72, 11.25, 36},
+        {"5163", 10, 612, 792, 288, 144, 11.25, 36},
+        {"L7160", 21, 210 * mm, 297 * mm, 63.5 * mm, 38.1 * mm, 7.21 * mm, 15.15 * mm},
+        {"L7163", 14, 210 * mm, 297 * mm, 99.1 * mm, 38.1 * mm, 4.65 * mm, 15.15 * mm},
+        {"L7159", 24, 210 * mm, 297 * mm, 63.5 * mm, 33.9 * mm, 7.21 * mm, 12.9 * mm},
+    };
+    EXPECT_EQ(default_stock().name, "roll-4x1");
+    ASSERT_EQ(stock_catalogue().size(), std::size(sheets));
+    for (const auto& sheet : sheets) {
+        const Stock* stock = find_stock(sheet.name);
+        ASSERT_TRUE(stock) << sheet.name;
+        EXPECT_EQ(labels_per_sheet(*stock), sheet.count) << sheet.name;
+        EXPECT_NEAR(stock->page_width, sheet.page_width, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->page_height, sheet.page_height, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->label_width, sheet.label_width, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->label_height, sheet.label_height, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->left, sheet.side, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->top, sheet.top, 1e-6) << sheet.name;
+        const Cell last = cell_of(*stock, sheet.count - 1);
+        EXPECT_NEAR(stock->page_width - (last.x + last.width), sheet.side, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->page_height - (last.y + last.height), sheet.top, 1e-6) << sheet.name;
+    }
+    EXPECT_FALSE(find_stock("5162"));
+    EXPECT_FALSE(find_stock("l7160")); // names are exact
+}
+
+TEST(QlprintStock, CellsGoInReadingOrder) {
+    const Stock& stock = *find_stock("5160");
+    const Cell second = cell_of(stock, 1), fourth = cell_of(stock, 3);
+    EXPECT_DOUBLE_EQ(second.x, 13.5 + 198);
+    EXPECT_DOUBLE_EQ(second.y, 36);
+    EXPECT_DOUBLE_EQ(fourth.x, 13.5);
+    EXPECT_DOUBLE_EQ(fourth.y, 36 + 72);
+}
+
+TEST(QlprintStock, RefusesStockThatCannotBe) {
+    Stock good = *find_stock("5160");
+    const struct {
+        const char* what;
+        void (*spoil)(Stock&);
+    } cases[] = {
+        {"no label width", [](Stock& s) { s.label_width = 0; }},
+        {"no page", [](Stock& s) { s.page_height = 0; }},
+        {"no columns", [](Stock& s) { s.columns = 0; }},
+        {"pitch under the label", [](Stock& s) { s.pitch_x = s.label_width - 1; }},
+        {"off the right", [](Stock& s) { s.left += 20; }},
+        {"off the bottom", [](Stock& s) { s.rows = 11; }},
+        {"off the top", [](Stock& s) { s.top = -1; }},
+    };
+    for (const auto& c : cases) {
+        Stock stock = good;
+        c.spoil(stock);
+        EXPECT_NE(stock_problem(stock), "") << c.what;
+    }
+}
+
+TEST(QlprintStock, ListsTheCatalogue) {
+    ScratchDir dir;
+    const RunResult run = run_program(
+        {"/bin/sh", "-c", std::string("exec '") + QLPRINT_BIN + "' --list-stock > table.txt"},
+        dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = lines_of(read_file(dir.file("table.txt")));
+    ASSERT_EQ(lines.size(), stock_catalogue().size() + 1);
+    EXPECT_EQ(lines[2], "5160         Letter   2.625 x 1 in         30");
+    EXPECT_EQ(lines[5], "L7160        A4       63.5 x 38.1 mm       21");
+    EXPECT_TRUE(directory_entries(dir.path) == std::vector<std::string>{"table.txt"});
+
+    // A mode word only as the first argument; with more after it, nothing.
+    const RunResult extra = run_qlprint_binary({"--list-stock", "5160"}, dir.path);
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_EQ(lines_of(extra.err).size(), 1u) << extra.err;
+}
+
+} // namespace
