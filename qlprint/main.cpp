@@ -29,5 +29,11 @@ int main(int argc, char** argv) {
     environment.lpdest = std::getenv("LPDEST");
     environment.printer = std::getenv("PRINTER");
     environment.wait = std::getenv("QLPRINT_WAIT");
+    environment.settings.stock = std::getenv("QLPRINT_STOCK");
+    environment.settings.start = std::getenv("QLPRINT_START");
+    environment.settings.offset = std::getenv("QLPRINT_OFFSET");
+    environment.settings.preview = std::getenv("QLPRINT_PREVIEW");
+    environment.settings.xdg_config_home = std::getenv("XDG_CONFIG_HOME");
+    environment.settings.home = std::getenv("HOME");
     return run_qlprint(args, environment, stderr, STDIN_FILENO);
 }

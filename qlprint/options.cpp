@@ -6,8 +6,10 @@
 namespace {
 
 bool is_option(const std::string& word) {
-    return word == "+fo" || word == "+pl" || word == "+lm" || word == "+pw" || word == "-tm" ||
-           word == "-bm";
+    for (const char* option :
+         {"+fo", "+pl", "+lm", "+pw", "-tm", "-bm", "+st", "+sl", "+xo", "+yo", "+pv"})
+        if (word == option) return true;
+    return false;
 }
 
 // The length after option at args[i], which it consumes.
@@ -63,6 +65,13 @@ bool is_utf8(const std::string& text) {
     return true;
 }
 
+// The text after option at args[i], which it consumes.
+Given setting_argument(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size()) fail(option + ": a value is missing");
+    return {args[++i], option};
+}
+
 } // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -83,10 +92,22 @@ Options parse_options(const std::vector<std::string>& args) {
             }
         } else if (word == "+pl") {
             options.page_length = length_argument(args, i);
+            options.page_length_given = true;
         } else if (word == "+lm") {
             options.left_margin = length_argument(args, i);
         } else if (word == "+pw") {
             options.page_width = length_argument(args, i);
+            options.page_width_given = true;
+        } else if (word == "+st") {
+            options.settings.stock = setting_argument(args, i);
+        } else if (word == "+sl") {
+            options.settings.start = setting_argument(args, i);
+        } else if (word == "+xo") {
+            options.settings.x_offset = setting_argument(args, i);
+        } else if (word == "+yo") {
+            options.settings.y_offset = setting_argument(args, i);
+        } else if (word == "+pv") {
+            options.settings.preview = setting_argument(args, i);
         } else if (word == "-tm") {
             options.top_margin = false;
         } else if (word == "-bm") {

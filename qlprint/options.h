@@ -1,9 +1,14 @@
 // The print command line: the job file first, then options in any order.
 //   qlprint name.fil +fo FONT +pl LENGTH +lm LENGTH +pw LENGTH -tm -bm
+// and qlprint's own settings, read as text here and checked with the rest
+// of their sources (qlprint/settings.h):
+//   +st STOCK +sl N +xo LENGTH +yo LENGTH +pv FILE.png
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "qlprint/settings.h"
 
 // The top and bottom margins unless -tm or -bm turn them off: 1/16 inch.
 constexpr double edge_margin = 4.5;
@@ -17,6 +22,8 @@ struct Options {
     double left_margin = 18.0;
     bool top_margin = true;
     bool bottom_margin = true;
+    bool page_length_given = false, page_width_given = false;
+    GivenSettings settings;
 };
 
 // The options of args (the arguments after the program's name). A missing

@@ -27,10 +27,12 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
     try {
         if (!args.empty() && args[0] == list_stock_word) {
             if (args.size() > 1) fail(std::string(list_stock_word) + " takes no arguments");
-            std::fputs(stock_table().c_str(), environment.out);
+            const Settings settings = resolve_settings({}, environment.settings);
+            std::fputs(stock_table(settings.own_stock).c_str(), environment.out);
             return outcome;
         }
         options = parse_options(args);
+        const Settings settings = resolve_settings(options.settings, environment.settings);
         choose_font(options.font); // a bad size fails before the job is read
         const Job job = read_job_file(options.job_file, reports);
         if (job.labels.empty()) fail(options.job_file + ": no labels in it; nothing printed");

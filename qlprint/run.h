@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "qlprint/settings.h"
+
 // Where the PDF goes when QLPRINT_PDF names no path.
 constexpr const char* default_pdf_path = "labels.pdf";
 
@@ -23,6 +25,7 @@ struct Environment {
     const char* printer = nullptr;  // PRINTER
     const char* wait = nullptr;     // QLPRINT_WAIT
     std::FILE* out = stdout;        // where --list-stock's table goes
+    SettingsEnvironment settings;
 };
 
 // The mode words, taken only as the first argument: anything else there
