@@ -1,5 +1,7 @@
 #include "qlprint/layout.h"
 
+#include "qlprint/length.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -116,4 +118,41 @@ Placement place_labels(const Job& job, const Options& options, std::optional<dou
     }
     const LineBox line = measure.line(size);
     return {size, options.left_margin, top_edge(options) + line.ascent, line.height};
+}
+
+Options cell_options(const Options& options, const Stock& stock, Reports& reports) {
+    if (!is_sheet(stock)) return options;
+    Options cell = options;
+    cell.page_width = stock.label_width;
+    cell.page_length = stock.label_height;
+    const bool width_differs = options.page_width_given && options.page_width != cell.page_width;
+    const bool length_differs =
+        options.page_length_given && options.page_length != cell.page_length;
+    if (width_differs || length_differs)
+        notice(reports, std::string(width_differs && length_differs ? "+pw and +pl are"
+                                    : width_differs                 ? "+pw is"
+                                                                    : "+pl is") +
+                            " ignored on " + stock.name + ": its labels are " +
+                            inches_text(stock.label_width) + " x " +
+                            inches_text(stock.label_height));
+    if (printable_width(cell) <= 0)
+        fail("+lm: a left margin of " + inches_text(cell.left_margin) + " leaves no room on " +
+             stock.name + "'s labels, " + inches_text(cell.page_width) + " wide");
+    if (printable_height(cell) <= 0)
+        fail(stock.name + "'s labels, " + inches_text(cell.page_length) +
+             " high, leave no room between the margins (-tm, -bm turn them off)");
+    return cell;
+}
+
+PageSize page_size(const Options& options, const Stock& stock) {
+    if (!is_sheet(stock)) return {options.page_width, options.page_length};
+    return {stock.page_width, stock.page_height};
+}
+
+LabelSpot label_spot(const Settings& settings, int label) {
+    if (!is_sheet(settings.stock)) return {label, settings.x_offset, settings.y_offset};
+    const int per_sheet = labels_per_sheet(settings.stock);
+    const int index = settings.start - 1 + label;
+    const Cell cell = cell_of(settings.stock, index % per_sheet);
+    return {index / per_sheet, cell.x + settings.x_offset, cell.y + settings.y_offset};
 }

@@ -1,4 +1,5 @@
-// Where the lines go: every label on a page of its own, its lines flowing
+// Where the lines go: on the roll every label on a page of its own, on
+// sheet stock every label in a cell of its own, its lines flowing
 // down from the top margin at the left margin, one font size for the whole
 // job. Pure arithmetic over a measuring seam, so the fitting can be tested
 // with made-up metrics.
@@ -52,3 +53,23 @@ double baseline_of(const Placement& placement, int line);
 // a page of its own, so the move changes nothing printed.
 Placement place_labels(const Job& job, const Options& options, std::optional<double> fixed_size,
                        const Measure& measure, Reports& reports);
+
+// The options a label is laid out with: on the roll those given; on sheet
+// stock the page is the cell, so +pl and +pw are ignored (reported once
+// when given and unlike the cell) and the margins apply inside it. Fails,
+// naming +lm or the margins, when the cell leaves no room.
+Options cell_options(const Options& options, const Stock& stock, Reports& reports);
+
+// The PDF's page: the roll's label, or the sheet.
+struct PageSize {
+    double width = 0, height = 0;
+};
+PageSize page_size(const Options& options, const Stock& stock);
+
+// Where the job's label (from 0) goes: its page (from 0), and the top-left
+// corner of its cell with the printer's offsets added.
+struct LabelSpot {
+    int page = 0;
+    double x = 0, y = 0;
+};
+LabelSpot label_spot(const Settings& settings, int label);

@@ -335,9 +335,11 @@ FontChoice choose_font(const std::string& text) {
     return choice;
 }
 
-void render_labels(const Job& job, const Options& options, const std::string& pdf_path,
-                   Reports& reports) {
-    const FontChoice font = choose_font(options.font);
+void render_labels(const Job& job, const Options& given, const Settings& settings,
+                   const std::string& pdf_path, Reports& reports) {
+    const FontChoice font = choose_font(given.font);
+    const Options options = cell_options(given, settings.stock, reports);
+    const PageSize page_size_points = page_size(given, settings.stock);
 
     OutputFile file;
     open_output(file, pdf_path);
@@ -347,7 +349,7 @@ void render_labels(const Job& job, const Options& options, const std::string& pd
     const bool compress_set = std::getenv("CAIRO_DEBUG_PDF") != nullptr;
     if (!compress_set) setenv("CAIRO_DEBUG_PDF", "1", 1);
     std::unique_ptr<cairo_surface_t, Unref> surface(cairo_pdf_surface_create_for_stream(
-        write_to_output, &file, options.page_width, options.page_length));
+        write_to_output, &file, page_size_points.width, page_size_points.height));
     if (!compress_set) unsetenv("CAIRO_DEBUG_PDF");
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
                                    options.job_file.c_str());
@@ -373,14 +375,22 @@ void render_labels(const Job& job, const Options& options, const std::string& pd
 
     PageText page;
     page.cr = cr.get();
-    for (const Label& label : job.labels) {
+    int page_number = 0;
+    for (std::size_t n = 0; n < job.labels.size(); ++n) {
+        const Label& label = job.labels[n];
+        const LabelSpot spot = label_spot(settings, static_cast<int>(n));
+        if (spot.page != page_number) {
+            flush(page);
+            cairo_show_page(cr.get());
+            page_number = spot.page;
+        }
         for (std::size_t i = 0; i < label.lines.size(); ++i)
             if (!label.lines[i].empty())
-                shaper.draw(page, label.lines[i], placement.size, placement.x,
-                            baseline_of(placement, static_cast<int>(i)));
-        flush(page);
-        cairo_show_page(cr.get());
+                shaper.draw(page, label.lines[i], placement.size, spot.x + placement.x,
+                            spot.y + baseline_of(placement, static_cast<int>(i)));
     }
+    flush(page);
+    cairo_show_page(cr.get());
     cr.reset();
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());

@@ -1,5 +1,5 @@
-// The labels drawn with Pango and cairo into a PDF whose page is one label,
-// fonts embedded.
+// The labels drawn with Pango and cairo into a PDF, fonts embedded: one
+// label a page on the roll, a sheet a page on sheet stock.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 #include "qlprint/diagnostics.h"
 #include "qlprint/job_file.h"
 #include "qlprint/options.h"
+#include "qlprint/settings.h"
 
 // The font of the option text: a Pango font description ("Times New Roman
 // Bold 12"), "Sans" where it names no family; empty text is the default.
@@ -20,5 +21,7 @@ struct FontChoice {
 FontChoice choose_font(const std::string& text);
 
 // Writes the job's labels to the PDF at pdf_path, whole or not at all.
-void render_labels(const Job& job, const Options& options, const std::string& pdf_path,
-                   Reports& reports);
+// Writes the job's labels to the PDF at pdf_path, whole or not at all,
+// on the stock and with the offsets of settings.
+void render_labels(const Job& job, const Options& options, const Settings& settings,
+                   const std::string& pdf_path, Reports& reports);

@@ -5,6 +5,7 @@
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/job_file.h"
+#include "qlprint/layout.h"
 #include "qlprint/options.h"
 #include "qlprint/printer.h"
 #include "qlprint/render.h"
@@ -38,7 +39,11 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         if (job.labels.empty()) fail(options.job_file + ": no labels in it; nothing printed");
         pdf_path =
             environment.pdf_path && *environment.pdf_path ? environment.pdf_path : default_pdf_path;
-        render_labels(job, options, pdf_path, reports);
+        render_labels(job, options, settings, pdf_path, reports);
+        // The printer is given the PDF's own page.
+        const PageSize page = page_size(options, settings.stock);
+        options.page_width = page.width;
+        options.page_length = page.height;
     } catch (const Failure& failure) {
         // The one line; reports about a job that is not printed are moot.
         std::fprintf(err, "qlprint: %s\n", one_line(failure.message).c_str());
