@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <pango/pangocairo.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "qlprint/layout.h"
+#include "qlprint/length.h"
+#include "qlprint/outline.h"
 #include "qlprint/output_file.h"
 
 namespace {
@@ -107,6 +110,10 @@ cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigne
     auto& file = *static_cast<OutputFile*>(closure);
     write_output(file, reinterpret_cast<const char*>(data), length);
     return file.error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+cairo_status_t write_png(void* closure, const unsigned char* data, unsigned int length) {
+    return write_to_output(closure, data, length);
 }
 
 // A line shaped at one size: its runs in visual order.
@@ -373,23 +380,31 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
     const Placement placement =
         place_labels(job, options, font.size, measure_with(shaper), reports);
 
-    PageText page;
-    page.cr = cr.get();
-    int page_number = 0;
-    for (std::size_t n = 0; n < job.labels.size(); ++n) {
-        const Label& label = job.labels[n];
-        const LabelSpot spot = label_spot(settings, static_cast<int>(n));
-        if (spot.page != page_number) {
-            flush(page);
-            cairo_show_page(cr.get());
-            page_number = spot.page;
+    // The labels of only_page (all when it is negative), onto target.
+    auto draw_labels = [&](cairo_t* target, int only_page) {
+        PageText page;
+        page.cr = target;
+        int page_number = 0;
+        for (std::size_t n = 0; n < job.labels.size(); ++n) {
+            const Label& label = job.labels[n];
+            const LabelSpot spot = label_spot(settings, static_cast<int>(n));
+            if (only_page >= 0 && spot.page != only_page) {
+                if (spot.page > only_page) break;
+                continue;
+            }
+            if (spot.page != page_number) {
+                flush(page);
+                cairo_show_page(target);
+                page_number = spot.page;
+            }
+            for (std::size_t i = 0; i < label.lines.size(); ++i)
+                if (!label.lines[i].empty())
+                    shaper.draw(page, label.lines[i], placement.size, spot.x + placement.x,
+                                spot.y + baseline_of(placement, static_cast<int>(i)));
         }
-        for (std::size_t i = 0; i < label.lines.size(); ++i)
-            if (!label.lines[i].empty())
-                shaper.draw(page, label.lines[i], placement.size, spot.x + placement.x,
-                            spot.y + baseline_of(placement, static_cast<int>(i)));
-    }
-    flush(page);
+        flush(page);
+    };
+    draw_labels(cr.get(), -1);
     cairo_show_page(cr.get());
     cr.reset();
     cairo_surface_finish(surface.get());
@@ -397,5 +412,34 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
     surface.reset();
     if (status != CAIRO_STATUS_SUCCESS && file.error == 0)
         fail(pdf_path + ": " + cairo_status_to_string(status));
+
+    // The preview: the first page as the PDF has it, with the outlines
+    // that are never printed.
+    OutputFile preview;
+    if (!settings.preview.empty()) {
+        open_output(preview, settings.preview);
+        const double scale = preview_dpi / points_per_inch;
+        std::unique_ptr<cairo_surface_t, Unref> image(cairo_image_surface_create(
+            CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(page_size_points.width * scale)),
+            static_cast<int>(std::lround(page_size_points.height * scale))));
+        std::unique_ptr<cairo_t, Unref> picture(cairo_create(image.get()));
+        cairo_set_source_rgb(picture.get(), 1, 1, 1);
+        cairo_paint(picture.get());
+        cairo_scale(picture.get(), scale, scale);
+        Settings outlined = settings;
+        if (!is_sheet(outlined.stock)) {
+            outlined.stock.label_width = outlined.stock.page_width = page_size_points.width;
+            outlined.stock.label_height = outlined.stock.page_height = page_size_points.height;
+        }
+        draw_outlines(picture.get(), outlined);
+        cairo_set_source_rgb(picture.get(), 0, 0, 0);
+        draw_labels(picture.get(), 0);
+        picture.reset();
+        const cairo_status_t written =
+            cairo_surface_write_to_png_stream(image.get(), write_png, &preview);
+        if (written != CAIRO_STATUS_SUCCESS && preview.error == 0)
+            fail(settings.preview + ": " + cairo_status_to_string(written));
+    }
     commit_output(file);
+    if (!settings.preview.empty()) commit_output(preview);
 }

@@ -7,6 +7,7 @@
 #include "qlprint/job_file.h"
 #include "qlprint/layout.h"
 #include "qlprint/options.h"
+#include "qlprint/outline.h"
 #include "qlprint/printer.h"
 #include "qlprint/render.h"
 #include "qlprint/stock.h"
@@ -30,6 +31,16 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             if (args.size() > 1) fail(std::string(list_stock_word) + " takes no arguments");
             const Settings settings = resolve_settings({}, environment.settings);
             std::fputs(stock_table(settings.own_stock).c_str(), environment.out);
+            return outcome;
+        }
+        if (!args.empty() && args[0] == calibrate_word) {
+            if (args.size() > 2) fail(std::string(calibrate_word) + " takes one stock at most");
+            GivenSettings command;
+            if (args.size() == 2) command.stock = Given{args[1], calibrate_word};
+            const Settings settings = resolve_settings(command, environment.settings);
+            write_calibration(settings, environment.pdf_path && *environment.pdf_path
+                                            ? environment.pdf_path
+                                            : default_calibration_path);
             return outcome;
         }
         options = parse_options(args);

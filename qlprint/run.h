@@ -31,6 +31,7 @@ struct Environment {
 // The mode words, taken only as the first argument: anything else there
 // is the job file.
 constexpr const char* list_stock_word = "--list-stock";
+constexpr const char* calibrate_word = "--calibrate"; // [STOCK]
 
 // Runs qlprint with args (those after the program's name): the PDF, then
 // the printer if one is named. Reports and failures go to err; with any
