@@ -121,7 +121,10 @@ Placement place_labels(const Job& job, const Options& options, std::optional<dou
 }
 
 Options cell_options(const Options& options, const Stock& stock, Reports& reports) {
-    if (!is_sheet(stock)) return options;
+    if (!is_sheet(stock)) {
+        check_room(options);
+        return options;
+    }
     Options cell = options;
     cell.page_width = stock.label_width;
     cell.page_length = stock.label_height;

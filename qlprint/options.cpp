@@ -117,13 +117,16 @@ Options parse_options(const std::vector<std::string>& args) {
         }
     }
     if (!is_utf8(options.font)) fail("+fo: the font name is not UTF-8");
+    return options;
+}
+
+void check_room(const Options& options) {
     if (printable_width(options) <= 0)
         fail("+lm: a left margin of " + inches_text(options.left_margin) +
              " leaves no room on a page " + inches_text(options.page_width) + " wide");
     if (printable_height(options) <= 0)
         fail("+pl: a page " + inches_text(options.page_length) +
              " long leaves no room between its margins");
-    return options;
 }
 
 double printable_width(const Options& options) {

@@ -27,9 +27,13 @@ struct Options {
 };
 
 // The options of args (the arguments after the program's name). A missing
-// job file, an unknown option, a length that is not one or a page with no
-// room left to print on fails, naming the option.
+// job file, an unknown option or a length that is not one fails, naming
+// the option.
 Options parse_options(const std::vector<std::string>& args);
+
+// Fails, naming +lm or +pl, when the page leaves no room to print on. Not
+// part of parsing: on sheet stock the cell is the page, not +pl and +pw.
+void check_room(const Options& options);
 
 // The room lines are printed in: from the left margin to the page's right
 // edge less the same margin, and between the margins that are on.

@@ -45,6 +45,8 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         }
         options = parse_options(args);
         const Settings settings = resolve_settings(options.settings, environment.settings);
+        Reports said_later;                                // what render_labels says again
+        cell_options(options, settings.stock, said_later); // no room fails before the job is read
         choose_font(options.font); // a bad size fails before the job is read
         const Job job = read_job_file(options.job_file, reports);
         if (job.labels.empty()) fail(options.job_file + ": no labels in it; nothing printed");

@@ -29,7 +29,7 @@ std::vector<std::string> arguments(const std::string& command) {
 
 std::string failure_of(const std::vector<std::string>& args) {
     try {
-        parse_options(args);
+        check_room(parse_options(args));
     } catch (const Failure& failure) {
         return failure.message;
     }
@@ -41,8 +41,9 @@ TEST(QlprintLength, ReadsNumbersWithUnits) {
         const char* text;
         double points;
     } cases[] = {
-        {"1i", 72},  {".5i", 36}, {"1", 72},       {"0.25", 18}, {"2.54c", 72}, {"72p", 72},
-        {"5.", 360}, {"0", 0},    {"200i", 14400}, {"0009p", 9}, {"25.4m", 72}, {"5080m", 14400}, {"508c", 14400},
+        {"1i", 72},    {".5i", 36},      {"1", 72},       {"0.25", 18},    {"2.54c", 72},
+        {"72p", 72},   {"5.", 360},      {"0", 0},        {"200i", 14400}, {"0009p", 9},
+        {"25.4m", 72}, {"5080m", 14400}, {"508c", 14400},
     };
     for (const auto& c : cases) {
         const std::optional<double> length = parse_length(c.text);

@@ -97,6 +97,16 @@ TEST(QlprintPrinter, TheNamedDestinationGetsThePdfAtItsSize) {
     }
 }
 
+// On sheet stock the printer is given the sheet, not the label.
+TEST(QlprintPrinter, SheetStockGoesToThePrinterAsTheSheet) {
+    PrintRoad road;
+    const RunResult run = road.run({{"LPDEST", "labels"}, {"QLPRINT_STOCK", "5160"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(road.dir.file("lp-args")),
+              "-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=Custom.8.5x11in\nlabels.pdf\n");
+    EXPECT_EQ(pdf_info(road.dir.file("printed.pdf")).pages, 1);
+}
+
 TEST(QlprintPrinter, APdfPathThatLooksLikeAnOptionIsGivenAsAPath) {
     PrintRoad road;
     const RunResult run = road.run({{"LPDEST", "labels"}}, "-labels.pdf");

@@ -141,4 +141,23 @@ TEST(QlprintSheet, TheCellDecidesTheSize) {
     EXPECT_GT(right, second.x + second.width - 18 - 10); // the size fills the line
 }
 
+// The room to print in is the cell's: a page width that would leave none
+// does not count on a sheet, a margin too wide for the cell does.
+TEST(QlprintSheet, TheCellsRoomCounts) {
+    ScratchDir dir;
+    write_file(dir.file("name.fil"), numbered_job(1));
+    const RunResult ignored =
+        run_qlprint_binary({"name.fil", "+st", "5160", "+pw", ".5i", "+lm", ".5i"}, dir.path);
+    EXPECT_EQ(ignored.status, 0) << ignored.err;
+    const RunResult roll = run_qlprint_binary({"name.fil", "+pw", ".5i", "+lm", ".5i"}, dir.path);
+    EXPECT_EQ(roll.status, 2);
+    EXPECT_EQ(roll.err, "qlprint: +lm: a left margin of 0.50 in leaves no room on a page 0.50 in "
+                        "wide\n");
+    const RunResult narrow =
+        run_qlprint_binary({"name.fil", "+st", "5160", "+lm", "1.5i"}, dir.path);
+    EXPECT_EQ(narrow.status, 2);
+    EXPECT_EQ(narrow.err, "qlprint: +lm: a left margin of 1.50 in leaves no room on 5160's "
+                          "labels, 2.62 in wide\n");
+}
+
 } // namespace
