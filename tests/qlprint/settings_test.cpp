@@ -197,6 +197,17 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
     }
 }
 
+// A file that is there but cannot be one fails; one not there is none.
+TEST(QlprintSettings, AConfigurationThatIsNoFile) {
+    const Home home(nullptr);
+    mkdir(home.conf().c_str(), 0755);
+    EXPECT_EQ(failure_of({"", {}, nullptr, nullptr, nullptr, nullptr}, home),
+              home.conf() + ": not a configuration file (a regular file up to 1 MB)");
+    SettingsEnvironment nowhere;
+    nowhere.xdg_config_home = "/nonexistent/dir";
+    EXPECT_EQ(resolve_settings({}, nowhere).stock.name, "roll-4x1");
+}
+
 TEST(QlprintSettings, TheFileIsFoundUnderXdgElseHome) {
     SettingsEnvironment environment;
     environment.home = "/h";
