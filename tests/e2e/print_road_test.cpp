@@ -28,6 +28,13 @@ struct Road {
         options.cwd = dir.string();
         options.env = {{"PATH", std::string(QLABELS_BIN_DIR) + ":" + (dir / "bin").string() + ":" +
                                     (path ? path : "/usr/bin:/bin")},
+                       // No real configuration or settings of the tests' own.
+                       {"HOME", dir.string()},
+                       {"XDG_CONFIG_HOME", (dir / ".config").string()},
+                       {"QLPRINT_STOCK", ""},
+                       {"QLPRINT_START", ""},
+                       {"QLPRINT_OFFSET", ""},
+                       {"QLPRINT_PREVIEW", ""},
                        {"COMSPEC", ""},
                        {"QLPRINT_PDF", ""},
                        {"QLPRINT_WAIT", ""},

@@ -85,6 +85,12 @@ TEST(QlprintWait, OnATerminalItWaitsForEnterAfterItsMessages) {
         options.cwd = scratch.dir.string();
         const char* path = std::getenv("PATH");
         options.env = {{"PATH", (scratch.dir / "bin").string() + ":" + (path ? path : "/bin")},
+                       {"HOME", scratch.dir.string()},
+                       {"XDG_CONFIG_HOME", (scratch.dir / ".config").string()},
+                       {"QLPRINT_STOCK", ""},
+                       {"QLPRINT_START", ""},
+                       {"QLPRINT_OFFSET", ""},
+                       {"QLPRINT_PREVIEW", ""},
                        {"LPDEST", ""},
                        {"PRINTER", ""},
                        {"QLPRINT_WAIT", ""}};
@@ -120,7 +126,15 @@ TEST(QlprintWait, InputNotATerminalNeverWaits) {
     options.program = QLABELS_BIN_DIR "/qlprint";
     options.args = {"name.fil", "+fo", "NoSuchFont"};
     options.cwd = scratch.dir.string();
-    options.env = {{"QLPRINT_WAIT", ""}, {"LPDEST", ""}, {"PRINTER", ""}};
+    options.env = {{"HOME", scratch.dir.string()},
+                   {"XDG_CONFIG_HOME", (scratch.dir / ".config").string()},
+                   {"QLPRINT_STOCK", ""},
+                   {"QLPRINT_START", ""},
+                   {"QLPRINT_OFFSET", ""},
+                   {"QLPRINT_PREVIEW", ""},
+                   {"QLPRINT_WAIT", ""},
+                   {"LPDEST", ""},
+                   {"PRINTER", ""}};
     options.stdin_null = true;
     SessionPtr s{start_session(options)};
     ASSERT_TRUE(s);
