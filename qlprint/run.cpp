@@ -12,6 +12,49 @@
 #include "qlprint/render.h"
 #include "qlprint/stock.h"
 #include "qlprint/wait.h"
+#include "version.h"
+
+const char* const qlprint_help =
+    "usage: qlprint JOB-FILE [OPTION...]\n"
+    "       qlprint --list-stock | --calibrate [STOCK] | --help | --version\n"
+    "Prints the label job file, one label a page of a PDF (labels.pdf), and sends\n"
+    "it to the printer when one is named.\n"
+    "\n"
+    "Options:\n"
+    "  +fo FONT        the font, every word up to the next option (default Sans)\n"
+    "  +pl LENGTH      page length (default 1i)\n"
+    "  +pw LENGTH      page width (default 4i)\n"
+    "  +lm LENGTH      left and right margin (default .25i)\n"
+    "  -tm             no top margin\n"
+    "  -bm             no bottom margin\n"
+    "  +st STOCK       the label stock (see --list-stock; default roll-4x1)\n"
+    "  +sl N           start at label N of the first sheet\n"
+    "  +xo LENGTH      move everything right (negative: left)\n"
+    "  +yo LENGTH      move everything down (negative: up)\n"
+    "  +pv FILE.png    also write the first page as a PNG with the outlines\n"
+    "  --list-stock    list the stock known, with your own\n"
+    "  --calibrate [STOCK]  write calibrate.pdf: outlines, crosses and rulers\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "LENGTH: a number with i (inches), c (cm), m (mm) or p (points); bare: inches.\n"
+    "\n"
+    "Environment:\n"
+    "  QLPRINT_PDF     where the PDF goes (default labels.pdf, calibrate.pdf)\n"
+    "  LPDEST          the printer to send the PDF to with lp\n"
+    "  PRINTER         the printer, when LPDEST is not set (lp names none)\n"
+    "  QLPRINT_WAIT    when to wait for Enter: messages (default), errors, never\n"
+    "  QLPRINT_STOCK   the stock, as +st\n"
+    "  QLPRINT_START   the start label, as +sl\n"
+    "  QLPRINT_OFFSET  the offsets \"X Y\", as +xo and +yo\n"
+    "  QLPRINT_PREVIEW the preview PNG, as +pv\n"
+    "  XDG_CONFIG_HOME where the configuration file is (default ~/.config)\n"
+    "\n"
+    "Configuration file: $XDG_CONFIG_HOME/qlprint/qlprint.conf (stock, start,\n"
+    "  offset, preview and [stock NAME] sections); options come first, then\n"
+    "  the environment, then the file.\n"
+    "\n"
+    "Exit status: 0 printed, 1 the printer refused the PDF, 2 nothing printed.\n"
+    "See qlprint(1).\n";
 
 namespace {
 
@@ -27,6 +70,14 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
     Options options;
     std::string pdf_path;
     try {
+        if (!args.empty() && (args[0] == help_word || args[0] == version_word)) {
+            if (args.size() > 1) fail(args[0] + " takes no arguments");
+            if (args[0] == help_word)
+                std::fputs(qlprint_help, environment.out);
+            else
+                std::fprintf(environment.out, "qlprint %s\n", qlabels_version);
+            return outcome;
+        }
         if (!args.empty() && args[0] == list_stock_word) {
             if (args.size() > 1) fail(std::string(list_stock_word) + " takes no arguments");
             const Settings settings = resolve_settings({}, environment.settings);

@@ -24,7 +24,7 @@ struct Environment {
     const char* lpdest = nullptr;   // LPDEST
     const char* printer = nullptr;  // PRINTER
     const char* wait = nullptr;     // QLPRINT_WAIT
-    std::FILE* out = stdout;        // where --list-stock's table goes
+    std::FILE* out = stdout;        // where --list-stock, --help and --version print
     SettingsEnvironment settings;
 };
 
@@ -32,6 +32,12 @@ struct Environment {
 // is the job file.
 constexpr const char* list_stock_word = "--list-stock";
 constexpr const char* calibrate_word = "--calibrate"; // [STOCK]
+constexpr const char* help_word = "--help";
+constexpr const char* version_word = "--version";
+
+// --help's text: the usage, then one line for each option, environment
+// variable and the configuration file.
+extern const char* const qlprint_help;
 
 // Runs qlprint with args (those after the program's name): the PDF, then
 // the printer if one is named. Reports and failures go to err; with any

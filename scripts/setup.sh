@@ -15,11 +15,12 @@ sanitize_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=OFF -DQLABELS_WERROR=ON -DQ
 
 packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libbenchmark-dev libvterm-dev
-          libpango1.0-dev libcairo2-dev fonts-dejavu-core poppler-utils)
+          libpango1.0-dev libcairo2-dev fonts-dejavu-core poppler-utils scdoc)
 
 # What only the tests need: a print server and its lp, for the test that
-# prints to a real one.
-test_packages=(cups-daemon cups-client)
+# prints to a real one; man to render the manual pages; dpkg-dev and file
+# for the Debian package's computed dependencies.
+test_packages=(cups-daemon cups-client man-db dpkg-dev file)
 
 # install_packages [PACKAGE...]: the build's packages, or those named.
 install_packages() {

@@ -1,10 +1,49 @@
 // qlabels: an address-label utility for the text terminal.
+#include <cstdio>
+#include <cstring>
+
 #include "screen/ending.h"
 #include "screen/errors.h"
 #include "terminal/terminal.h"
+#include "version.h"
 #include "workflow/main_flow.h"
 
-int main() {
+namespace {
+
+constexpr const char* usage = "usage: qlabels [--help | --version]\n";
+
+constexpr const char* help_text =
+    "Address labels from the text terminal: type a three-line address, how\n"
+    "many labels and a font; qlabels writes name.fil and runs\n"
+    "  qlprint name.fil  +fo FONT +pl 1i +lm .5i -tm -bm\n"
+    "through the command interpreter (COMSPEC, else /bin/sh), found on PATH.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "See qlabels(1) and qlprint(1).\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The arguments are read before the terminal is touched, so --help
+    // works in a pipe and a bad argument leaves the terminal as it was.
+    if (argc > 1) {
+        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+            std::fputs(usage, stdout);
+            std::fputs(help_text, stdout);
+            return 0;
+        }
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+            std::printf("qlabels %s\n", qlabels_version);
+            return 0;
+        }
+        const char* bad = argv[1];
+        if (std::strcmp(bad, "--help") == 0 || std::strcmp(bad, "--version") == 0) bad = argv[2];
+        std::fprintf(stderr, "qlabels: unknown argument: %s\n", bad);
+        std::fputs(usage, stderr);
+        return 2;
+    }
     start_terminal();
     try {
         main_flow();
