@@ -19,9 +19,10 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 ctest --output-on-failure -j "$jobs" --timeout 120 --no-tests=error | tee "$log"
 # A skipped test is a test that did not run, and fails the run; only the
-# real print server may be missing from a machine, and its test says why.
+# real print server may be missing from a machine, and installing the
+# Debian package needs root; each of those tests says why it skipped.
 skipped=$(sed -n '/tests did not run:/,$p' "$log" | grep -E '^[[:space:]]*[0-9]+ - ' || true)
-unexpected=$(grep -v -E ' - QlprintCups\.[A-Za-z]+ \(Skipped\)' <<<"$skipped" || true)
+unexpected=$(grep -v -E ' - (QlprintCups\.[A-Za-z]+|Install\.PackageInstalled) \(Skipped\)' <<<"$skipped" || true)
 if [ -n "$unexpected" ]; then
   fail "some tests did not run (listed above)"
 fi
