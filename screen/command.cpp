@@ -18,16 +18,6 @@ extern char** environ;
 
 namespace {
 
-// Bytes 1 to 127 are ASCII already; code 0, which no argument can hold,
-// goes over as the blank it shows as.
-std::string utf8_text(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text)
-        out +=
-            c < 128 ? std::string(1, c ? static_cast<char>(c) : ' ') : std::string(cp437_utf8[c]);
-    return out;
-}
-
 // A COMSPEC that is set but empty counts as not set.
 std::string interpreter() {
     const char* named = std::getenv("COMSPEC");
@@ -82,7 +72,7 @@ void run_command(std::string_view command, std::string_view shell_text) {
 
     present();
     backend->release_terminal();
-    const int error = spawn_and_wait(interpreter(), utf8_text(shell_text));
+    const int error = spawn_and_wait(interpreter(), cp437_text_to_utf8(shell_text));
     backend->reclaim_terminal();
 
     sigaction(SIGINT, &old_int, nullptr);

@@ -44,3 +44,14 @@ int cp437_from_unicode(char32_t c) {
     }
     return -1;
 }
+
+std::string cp437_text_to_utf8(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 128)
+            out += cp437_utf8[c];
+        else
+            out += c == 0 ? ' ' : static_cast<char>(c);
+    }
+    return out;
+}

@@ -39,17 +39,10 @@ void check_name(std::string_view name, const char* where) {
         if (rejected(c)) raise_error(error_bad_file_name, where);
 }
 
-std::string utf8_name(std::string_view name) {
-    std::string out;
-    for (unsigned char c : name)
-        out += c < 128 ? std::string(1, static_cast<char>(c)) : std::string(cp437_utf8[c]);
-    return out;
-}
-
 // The name completed with the current directory; a directory that is gone
 // is the path not found.
 std::string full_name(std::string_view name, const char* where) {
-    std::string utf8 = utf8_name(name);
+    std::string utf8 = cp437_text_to_utf8(name);
     if (utf8[0] == '/') return utf8;
     char* cwd = getcwd(nullptr, 0);
     if (!cwd) raise_system_error(SystemOperation::create_file, errno, where);
@@ -142,7 +135,7 @@ bool file_is_open() {
 void delete_file(std::string_view name) {
     const char* where = "delete_file";
     check_name(name, where);
-    const std::string path = utf8_name(name);
+    const std::string path = cp437_text_to_utf8(name);
     if (!has_wildcard(path)) {
         unlink_one(path.c_str());
         return;

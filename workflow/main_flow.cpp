@@ -1,7 +1,6 @@
 #include "workflow/main_flow.h"
 
 #include <cctype>
-#include <cmath>
 
 #include "editor/edit_lines.h"
 #include "makewind/make_window.h"
@@ -46,24 +45,29 @@ constexpr Window narrow_window = {11, 10, 13, 70};
 constexpr Window wide_window = {11, 5, 13, 75};
 
 struct Message {
-    int number;
     const Window* window;
     int row, column;
     const char* text;
 };
 
-constexpr Message messages[] = {
-    {61, &narrow_window, 12, 20, "THIS DISKETTE IS FULL, PLEASE INSERT A NEW ONE"},
-    {71, &narrow_window, 12, 32, "PLEASE CHECK DRIVE"},
-    {52, &wide_window, 12, 5,
-     "FILE NOT FOUND ERROR, PLEASE COPY QX.EXE TO YOUR QUILLOTYPE DIRECTORY"},
-    {53, &wide_window, 12, 5,
-     "FILE NOT FOUND ERROR, PLEASE COPY QX.EXE TO YOUR QUILLOTYPE DIRECTORY"},
-    {64, &wide_window, 12, 5,
-     "FILE NOT FOUND ERROR, PLEASE COPY QX.EXE TO YOUR QUILLOTYPE DIRECTORY"},
-    {76, &wide_window, 12, 5,
-     "FILE NOT FOUND ERROR, PLEASE COPY QX.EXE TO YOUR QUILLOTYPE DIRECTORY"},
-};
+constexpr Message disk_full = {&narrow_window, 12, 20,
+                               "THIS DISKETTE IS FULL, PLEASE INSERT A NEW ONE"};
+constexpr Message check_drive = {&narrow_window, 12, 32, "PLEASE CHECK DRIVE"};
+constexpr Message file_not_found = {
+    &wide_window, 12, 5, "FILE NOT FOUND ERROR, PLEASE COPY QX.EXE TO YOUR QUILLOTYPE DIRECTORY"};
+
+// The message of a file or drive error; none for every other number.
+const Message* message_for(int number) {
+    switch (number) {
+    case 61: return &disk_full;
+    case 71: return &check_drive;
+    case 52:
+    case 53:
+    case 64:
+    case 76: return &file_not_found;
+    default: return nullptr;
+    }
+}
 
 // A red message window in the colours in effect, then one key, which is
 // dropped; a key already waiting ends the wait at once.
@@ -81,12 +85,10 @@ void show_message(const Message& m) {
 
 Outcome handle_run_error(int number) {
     if (number == error_abort) return Outcome::closing;
-    for (const Message& m : messages)
-        if (m.number == number) {
-            show_message(m);
-            return Outcome::restart;
-        }
-    return Outcome::retry;
+    const Message* message = message_for(number);
+    if (!message) return Outcome::retry;
+    show_message(*message);
+    return Outcome::restart;
 }
 
 // An error raised while the handler runs has no handler left.
@@ -146,9 +148,14 @@ void confirm(std::vector<std::string>& lines) {
     }
 }
 
+// Whether the count converts, by the conversion's own rule.
 bool in_count_range(double value) {
-    const double r = std::nearbyint(value);
-    return r >= -32768.0 && r <= 32767.0;
+    try {
+        nearest_integer(value);
+        return true;
+    } catch (const NumberedError&) {
+        return false;
+    }
 }
 
 // The count prompt: an item of a line, asked again after "Redo from start".
