@@ -56,14 +56,6 @@ void go_to_line(Editor& e, int index) {
     e.current_row = e.first_row + index - 1;
 }
 
-std::string wait_for_key() {
-    for (;;) {
-        std::string key = poll_key();
-        if (!key.empty()) return key;
-        wait_for_input();
-    }
-}
-
 // Blanks over the whole field, then the line, then the cursor to `column`.
 void redraw_field(Editor& e, int column) {
     move_cursor(e.current_row, e.start_column);
@@ -216,7 +208,7 @@ void edit_lines(std::vector<std::string>& lines, int& current_row, const int& st
         move_cursor(e.current_row, e.start_column);
         Next next = Next::same_line;
         while (next == Next::same_line) {
-            const std::string key = wait_for_key();
+            const std::string key = next_key();
             if (key.size() >= 2 && key[0] == '\0')
                 next = extended_key_pressed(e, static_cast<unsigned char>(key[1]));
             else

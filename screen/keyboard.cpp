@@ -11,12 +11,24 @@ std::string poll_key() {
     return key;
 }
 
-char wait_key() {
+std::string next_key() {
     for (;;) {
         std::string key = poll_key();
-        if (!key.empty()) return key[0];
+        if (!key.empty()) return key;
         wait_for_input();
     }
+}
+
+std::string next_key_raw() {
+    for (;;) {
+        std::string key = poll_key_raw();
+        if (!key.empty()) return key;
+        wait_for_input();
+    }
+}
+
+char wait_key() {
+    return next_key()[0];
 }
 
 void wait_for_input() {

@@ -7,6 +7,13 @@
 // Break and ends the program.
 std::string poll_key();
 
+// Waits for a key and returns it whole. Ctrl+C is the Break.
+std::string next_key();
+
+// As next_key, but Ctrl+C is key 3, for line input, which ends the program
+// its own way.
+std::string next_key_raw();
+
 // Waits for a key and returns its first character: an extended key gives
 // NUL alone, its scan code dropped.
 char wait_key();

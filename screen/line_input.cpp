@@ -228,14 +228,6 @@ bool edit(LineInput& in, const std::string& key) {
     }
 }
 
-std::string next_key() {
-    for (;;) {
-        std::string key = poll_key_raw();
-        if (!key.empty()) return key;
-        wait_for_input();
-    }
-}
-
 } // namespace
 
 std::string read_line(const std::string& prompt, bool line_break_after) {
@@ -258,7 +250,7 @@ std::string read_line(const std::string& prompt, bool line_break_after) {
     show_cursor_shape(in);
     do
         go_to(in, in.cursor);
-    while (edit(in, next_key()));
+    while (edit(in, next_key_raw()));
 
     cursor_behind_text(in);
     if (line_break_after) put_line("");

@@ -79,8 +79,7 @@ void show_message(const Message& m) {
     make_window(top, left, bottom, right, style, foreground, background, explode, shadow, title);
     move_cursor(m.row, m.column);
     put_line(m.text);
-    while (poll_key().empty())
-        wait_for_input();
+    next_key();
 }
 
 Outcome handle_run_error(int number) {
