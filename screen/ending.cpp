@@ -17,7 +17,7 @@ void close_quietly() {
     try {
         close_file();
     } catch (const NumberedError&) {
-        // The program is ending anyway; a failing close changes nothing.
+        discard_file(); // the program is ending anyway: no half a job is left
     }
 }
 
@@ -60,10 +60,10 @@ void break_ending() {
     hit_any_key();
 }
 
-void end_program() {
+void end_program(int status) {
     close_quietly();
     present();
-    backend->exit_program(0);
+    backend->exit_program(status);
 }
 
 void hang_up_ending() {

@@ -11,8 +11,9 @@
 // The Break ending: "*Break*" at the cursor, then as the fatal report ends.
 [[noreturn]] void break_ending();
 
-// The normal end: the screen stays as drawn, status 0.
-[[noreturn]] void end_program();
+// The normal end: the screen stays as drawn, status 0 (or `status`, after
+// a failure the user was told of).
+[[noreturn]] void end_program(int status = 0);
 
 // The terminal has gone away: the program ends as SIGHUP ends it, without
 // waiting for anything.

@@ -1,10 +1,13 @@
 #include "screen/textfile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <glob.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "screen/cp437.h"
@@ -18,12 +21,26 @@ constexpr int error_file_not_found = 53;
 constexpr int error_file_already_open = 55;
 constexpr int error_disk_full = 61;
 constexpr int error_bad_file_name = 64;
+constexpr int error_path_not_found = 76;
+
+// Opens made again when the name went to another file between the open and
+// the lock (the program that held it deleted it).
+constexpr int open_attempts = 5;
 
 // Big enough that a job file of some megabytes goes out in few writes.
 constexpr std::size_t buffer_size = 64 * 1024;
 
 int open_fd = -1;
 std::string buffer; // taken lines not yet written out
+
+// The lock on the file last created: a second descriptor of the same open
+// file description, so the lock outlives close_file.
+int lock_fd = -1;
+
+// The path of the file being written, for the fatal-signal handlers, which
+// may only unlink it: set from its creation until it is complete.
+char unfinished_path[4096];
+volatile sig_atomic_t unfinished = 0;
 
 bool rejected(unsigned char c) {
     if (c < 32) return true;
@@ -81,6 +98,61 @@ int note_glob_error(const char*, int error) {
     return 1; // stop: a directory on the way cannot be read
 }
 
+// Opens the file for writing without following a symbolic link and without
+// emptying it. Anything but a regular file of the user's own under this one
+// name (a link, a hard-linked file, a pipe, a device, another user's file)
+// is left as it is and refused as a path that cannot be used.
+int open_own_file(const std::string& path, const char* where) {
+    // Not blocking on a FIFO of that name, nor taking a terminal of it as
+    // the controlling one.
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) raise_system_error(SystemOperation::create_file, errno, where);
+    struct stat st;
+    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid()) {
+        ::close(fd);
+        raise_error(error_path_not_found, where);
+    }
+    return fd;
+}
+
+enum class Lock { taken, held_elsewhere, replaced };
+
+// An exclusive lock on the open file description, so that a second program
+// in the same directory neither writes into this job nor prints it. A lock
+// on a file whose name has meanwhile gone to another file is worth nothing.
+Lock lock_file(int fd, const std::string& path) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    // A file system that keeps no locks (ENOLCK, EINVAL) still takes the job.
+    if (fcntl(fd, F_OFD_SETLK, &lock) < 0 && (errno == EAGAIN || errno == EACCES))
+        return Lock::held_elsewhere;
+    struct stat opened, named;
+    if (fstat(fd, &opened) < 0 || lstat(path.c_str(), &named) < 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return Lock::replaced;
+    return Lock::taken;
+}
+
+// Empties the locked file and makes it the open one.
+void start_writing(int fd, const std::string& path, const char* where) {
+    if (ftruncate(fd, 0) < 0) {
+        const int error = errno;
+        ::close(fd);
+        raise_system_error(SystemOperation::create_file, error, where);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    lock_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    open_fd = fd;
+    buffer.clear();
+    buffer.reserve(buffer_size);
+    if (path.size() < sizeof unfinished_path) {
+        std::memcpy(unfinished_path, path.c_str(), path.size() + 1);
+        unfinished = 1;
+    }
+}
+
 } // namespace
 
 void create_file(std::string_view name) {
@@ -88,15 +160,18 @@ void create_file(std::string_view name) {
     if (open_fd >= 0) raise_error(error_file_already_open, where);
     check_name(name, where);
     const std::string path = full_name(name, where);
-    // Not blocking on a FIFO of that name, nor taking a terminal of it as
-    // the controlling one.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                    0666);
-    if (fd < 0) raise_system_error(SystemOperation::create_file, errno, where);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    open_fd = fd;
-    buffer.clear();
-    buffer.reserve(buffer_size);
+    release_file_lock(); // of an earlier pass: it would refuse this one
+    for (int attempt = 1;; ++attempt) {
+        const int fd = open_own_file(path, where);
+        const Lock lock = lock_file(fd, path);
+        if (lock == Lock::taken) {
+            start_writing(fd, path, where);
+            return;
+        }
+        ::close(fd);
+        if (lock == Lock::held_elsewhere || attempt == open_attempts)
+            raise_error(error_file_already_open, where);
+    }
 }
 
 void write_line(std::string_view text) {
@@ -114,6 +189,7 @@ void close_file() {
     const char* where = "close_file";
     if (open_fd < 0) return;
     write_out(SystemOperation::close_file, where);
+    unfinished = 0; // every byte is written
     const int result = ::close(open_fd);
     const int error = errno;
     open_fd = -1; // the descriptor is gone whatever close(2) said
@@ -122,10 +198,24 @@ void close_file() {
 }
 
 void discard_file() {
-    if (open_fd < 0) return;
-    ::close(open_fd);
-    open_fd = -1;
-    buffer.clear();
+    if (open_fd >= 0) {
+        if (unfinished) ::unlink(unfinished_path); // cut short: no half a job is left
+        unfinished = 0;
+        ::close(open_fd);
+        open_fd = -1;
+        buffer.clear();
+    }
+    release_file_lock();
+}
+
+void release_file_lock() {
+    if (lock_fd < 0) return;
+    ::close(lock_fd);
+    lock_fd = -1;
+}
+
+void remove_unfinished_file() {
+    if (unfinished) ::unlink(unfinished_path);
 }
 
 bool file_is_open() {

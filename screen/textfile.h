@@ -11,6 +11,14 @@
 // name, 64 for a name holding a code below 32 or one of " + , : ; < = > [ ] |,
 // else the file system's refusal (76 no such directory, 75 access refused,
 // 67 no file handle or room for another file, ...).
+//
+// The name is never followed through a symbolic link, and only a regular
+// file of the user's own with no other name is emptied: anything else (a
+// link, a hard-linked file, a pipe, a device, another user's file) is left
+// untouched and refused with 76. The file is locked (an exclusive lock of
+// its open file description) from here until release_file_lock, a later
+// create_file, discard_file or the end of the program; a file that another
+// program holds locked is left untouched and refused with 55.
 void create_file(std::string_view name);
 
 // Appends the text's bytes unchanged (NUL bytes too), then bytes 13 and 10.
@@ -25,9 +33,19 @@ void write_line(std::string_view text);
 // open with what is still buffered, so a retry loses nothing.
 void close_file();
 
-// Closes the open file without writing out what is still buffered, and
-// never raises: for a fresh start after the file could not be written.
+// Closes the open file without writing out what is still buffered and
+// removes it, since it was cut short; lets the lock go. Never raises: for a
+// fresh start after the file could not be written.
 void discard_file();
+
+// Lets go of the lock of the last file created (after it has been printed
+// and deleted, say). Does nothing when none is held.
+void release_file_lock();
+
+// Async-signal-safe, for the fatal-signal handlers: removes the file while
+// it is being written (from its creation until close_file has written it
+// whole), so a program killed half way leaves no half a job.
+void remove_unfinished_file();
 
 // Whether a file is open.
 bool file_is_open();

@@ -20,6 +20,7 @@
 
 #include "screen/backend.h"
 #include "screen/console.h"
+#include "screen/textfile.h"
 #include "terminal/key_decoder.h"
 #include "terminal/profile.h"
 #include "terminal/render.h"
@@ -134,6 +135,7 @@ void wake_up() {
 }
 
 void on_fatal_signal(int sig) {
+    remove_unfinished_file(); // a job killed half way is no job
     restore_terminal();
     signal(sig, SIG_DFL);
     raise(sig); // delivered when the handler returns
@@ -464,15 +466,31 @@ void terminal_release() {
 
 // Raw mode, keypad mode and autowrap off again, the terminal cleared and the
 // next frame sent whole (a resize or a stop meanwhile asks for nothing
-// more); input queued before the command is dropped.
-void terminal_reclaim() {
+// more); input queued before the command is dropped. With `keep_screen`
+// the command's words stay: the cells are taken to show the last frame
+// still, and only the pen, the cursor and its shape are sent anew.
+void terminal_reclaim(bool keep_screen) {
     term.suspended = false;
     enter_raw();
+    const bool resized = term.resized;
     term.resized = 0;
     term.continued = 0;
-    repaint_in_full();
+    if (keep_screen && !resized && term.view.valid) {
+        write_all(cursor_hide);
+        term.view.shown.state.cursor_visible = false;
+        term.view.pen = -1;
+        term.view.row = 0;
+        term.view.column = 0;
+        term.view.shape.clear();
+    } else {
+        repaint_in_full();
+    }
     term.input.clear();
     term.replies.clear();
+}
+
+void terminal_forget_screen() {
+    repaint_in_full();
 }
 
 const Backend terminal_backend = {
@@ -484,6 +502,7 @@ const Backend terminal_backend = {
     .sleep_until_us = terminal_sleep_until,
     .release_terminal = terminal_release,
     .reclaim_terminal = terminal_reclaim,
+    .forget_screen = terminal_forget_screen,
     .exit_program = terminal_exit,
     .hang_up = terminal_hang_up,
 };

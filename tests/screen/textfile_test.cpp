@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,7 +13,9 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "screen/ending.h"
 #include "screen/errors.h"
@@ -263,19 +266,26 @@ TEST_F(TextFileTest, CreateWithNoFileHandleFree) {
 }
 
 TEST_F(TextFileTest, AFullDiskKeepsWhatIsBufferedForTheRetry) {
+    ScopedIgnoreFileSizeSignal ignore;
     // Lines that fit in the buffer go out at the close, which reports the
     // full disk and, made again, reports it again: nothing was dropped.
-    create_file("/dev/full");
-    write_line("Jane Doe");
-    write_line("\\v+.09i");
-    expect_error([] { close_file(); }, 61, "close_file");
-    EXPECT_TRUE(file_is_open());
-    expect_error([] { close_file(); }, 61, "close_file");
-    discard_file();
+    // Discarded, the file cut short is gone.
+    {
+        ScopedLimit limit(RLIMIT_FSIZE, 0);
+        create_file("name.fil");
+        write_line("Jane Doe");
+        write_line("\\v+.09i");
+        expect_error([] { close_file(); }, 61, "close_file");
+        EXPECT_TRUE(file_is_open());
+        expect_error([] { close_file(); }, 61, "close_file");
+        discard_file();
+    }
     EXPECT_FALSE(file_is_open());
+    EXPECT_TRUE(directory_empty());
 
     // Lines enough to fill the buffer: the write-out in write_line fails.
-    create_file("/dev/full");
+    ScopedLimit limit(RLIMIT_FSIZE, 0);
+    create_file("name.fil");
     const std::string line(98, 'x');
     int written = 0;
     try {
@@ -340,7 +350,7 @@ TEST_F(TextFileTest, TheProgramsEndingsWriteOutWhatIsBuffered) {
         void (*ending)();
         int status;
     } cases[] = {
-        {"normal end", end_program, 0},
+        {"normal end", [] { end_program(); }, 0},
         {"hang-up", hang_up_ending, 128 + SIGHUP},
     };
     for (const Case& c : cases) {
@@ -356,6 +366,152 @@ TEST_F(TextFileTest, TheProgramsEndingsWriteOutWhatIsBuffered) {
         EXPECT_FALSE(file_is_open());
         EXPECT_EQ(file_contents("name.fil"), "Jane Doe\r\n");
     }
+}
+
+// An ending whose write-out fails leaves no file cut short behind.
+TEST_F(TextFileTest, AnEndingThatCannotWriteOutRemovesTheFile) {
+    ScopedIgnoreFileSizeSignal ignore;
+    ScopedLimit limit(RLIMIT_FSIZE, 10);
+    use_memory_backend();
+    create_file("name.fil");
+    write_line("Jane Doe, a line longer than the limit");
+    try {
+        end_program();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_FALSE(file_is_open());
+    EXPECT_TRUE(directory_empty());
+}
+
+// What stands at the name and is not a regular file of the user's own with
+// that one name is refused untouched: nothing is written through a link,
+// and nothing outside the directory is created or changed.
+TEST_F(TextFileTest, CreateRefusesWhatIsNotTheUsersOwnFile) {
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    put_file(elsewhere / "victim.txt", "precious");
+    struct Case {
+        const char* what;
+        std::function<void()> place; // puts it at name.fil
+        int number;
+    };
+    std::vector<Case> cases = {
+        {"a symbolic link to a file",
+         [&] { fs::create_symlink(elsewhere / "victim.txt", "name.fil"); }, 76},
+        {"a dangling symbolic link",
+         [&] { fs::create_symlink(elsewhere / "made.txt", "name.fil"); }, 76},
+        {"a symbolic link to a directory",
+         [&] { fs::create_directory_symlink(elsewhere, "name.fil"); }, 76},
+        {"a hard link", [&] { fs::create_hard_link(elsewhere / "victim.txt", "name.fil"); }, 76},
+        // Nobody reads it: not waited on.
+        {"a pipe nobody reads", [] { ASSERT_EQ(mkfifo("name.fil", 0600), 0); }, 71},
+    };
+    // Only root can give a file to another user (and only where that user
+    // exists in the user namespace).
+    put_file("probe", "");
+    const bool can_give_away = chown("probe", 65534, 65534) == 0;
+    fs::remove("probe");
+    if (can_give_away)
+        cases.push_back({"another user's file",
+                         [] {
+                             put_file("name.fil", "theirs");
+                             ASSERT_EQ(chown("name.fil", 65534, 65534), 0);
+                         },
+                         76});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        struct stat before;
+        ASSERT_EQ(lstat("name.fil", &before), 0);
+        expect_error([] { create_file("name.fil"); }, c.number, "create_file");
+        EXPECT_FALSE(file_is_open());
+        struct stat after;
+        ASSERT_EQ(lstat("name.fil", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(file_contents(elsewhere / "victim.txt"), "precious");
+        EXPECT_FALSE(fs::exists(elsewhere / "made.txt"));
+        fs::remove("name.fil");
+    }
+
+    // A pipe that somebody reads opens, and is refused all the same.
+    ASSERT_EQ(mkfifo("name.fil", 0600), 0);
+    const int reader = open("name.fil", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    expect_error([] { create_file("name.fil"); }, 76, "create_file");
+    char byte;
+    EXPECT_EQ(read(reader, &byte, 1), 0); // nothing was written into it
+    close(reader);
+}
+
+// A lock as another program takes it: its own open of the file.
+int lock_as_another_program(const char* name) {
+    const int fd = open(name, O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) < 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The job is locked from its creation until the lock is let go: a second
+// program finds it held and writes nothing; a program that ends lets it go.
+TEST_F(TextFileTest, TheLockKeepsEveryOtherProgramOut) {
+    create_file("name.fil");
+    write_line("Alice");
+    EXPECT_EQ(lock_as_another_program("name.fil"), -1);
+    close_file();
+    EXPECT_EQ(lock_as_another_program("name.fil"), -1); // held after the close too
+    release_file_lock();
+    int other = lock_as_another_program("name.fil");
+    ASSERT_GE(other, 0);
+    expect_error([] { create_file("name.fil"); }, 55, "create_file");
+    EXPECT_FALSE(file_is_open());
+    EXPECT_EQ(file_contents("name.fil"), "Alice\r\n");
+    close(other);
+
+    // A new pass of this program takes its own lock again, and a discard
+    // lets it go.
+    create_file("name.fil");
+    close_file();
+    create_file("name.fil");
+    EXPECT_EQ(lock_as_another_program("name.fil"), -1);
+    discard_file();
+    EXPECT_FALSE(fs::exists("name.fil"));
+
+    // A program that dies holding the lock leaves none behind.
+    const pid_t child = fork();
+    if (child == 0) {
+        create_file("name.fil");
+        write_line("Bob");
+        close_file();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    create_file("name.fil");
+    close_file();
+    EXPECT_EQ(file_contents("name.fil"), "");
+}
+
+// The fatal-signal handlers' removal takes the file only while it is
+// being written.
+TEST_F(TextFileTest, OnlyAFileBeingWrittenIsRemovedOnAFatalSignal) {
+    create_file("name.fil");
+    write_line("Jane Doe");
+    remove_unfinished_file();
+    EXPECT_FALSE(fs::exists("name.fil"));
+    discard_file();
+
+    create_file("name.fil");
+    write_line("Jane Doe");
+    close_file();
+    remove_unfinished_file();
+    EXPECT_EQ(file_contents("name.fil"), "Jane Doe\r\n");
 }
 
 TEST_F(TextFileTest, DeleteRemovesEveryMatchAndOnlyFiles) {
