@@ -22,8 +22,13 @@ struct Backend {
     // and cursor, shown. The console presents its frame first.
     void (*release_terminal)();
     // Takes it back after the command: the program's modes again, and the
-    // next frame sent whole, since the command may have written anything.
-    void (*reclaim_terminal)();
+    // next frame sent whole, since the command may have written anything;
+    // with `keep_screen`, what the command wrote stays, and the next frames
+    // send only what the model changes from the frame before the command.
+    void (*reclaim_terminal)(bool keep_screen);
+    // What the terminal shows is no longer known (a command's words were
+    // kept on it): it is cleared, and the next frame is sent whole.
+    void (*forget_screen)();
     // Leaves the program with this status, the terminal restored.
     [[noreturn]] void (*exit_program)(int status);
     // Leaves the program as SIGHUP ends it: the terminal is gone.

@@ -225,3 +225,7 @@ std::string poll_key_raw() {
 void present() {
     backend->present();
 }
+
+void forget_screen() {
+    backend->forget_screen();
+}

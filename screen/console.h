@@ -74,6 +74,9 @@ void beep();
 std::string poll_key_raw();
 // Sends the model to the screen.
 void present();
+// Forgets what the screen shows (a command's words were left on it): the
+// next present() clears it and sends the whole model.
+void forget_screen();
 
 // Text output as the operating system's console writes it: no fit test,
 // and glyphs keep the attributes their cells already have; a scroll blanks

@@ -23,14 +23,13 @@
 
 namespace {
 
-constexpr int line_limit = 255;
-
 struct Position {
     int row;
     int column; // 81: the pending wrap behind column 80
 };
 
 struct LineInput {
+    int limit = line_input_limit; // the most characters the line may hold
     std::string text;
     int cursor = 0; // index into text, 0 to its size
     bool insert = false;
@@ -112,7 +111,7 @@ void remove_characters(LineInput& in, int at, int count) {
 void type_character(LineInput& in, char ch) {
     const int size = static_cast<int>(in.text.size());
     const bool grows = in.insert || in.cursor == size;
-    if (grows && size == line_limit) {
+    if (grows && size == in.limit) {
         beep();
         return;
     }
@@ -130,7 +129,7 @@ void tab(LineInput& in) {
     const int size = static_cast<int>(in.text.size());
     int blanks = 8 - in.cursor % 8;
     if (in.insert) {
-        const int room = line_limit - size;
+        const int room = in.limit - size;
         if (blanks > room) {
             beep();
             blanks = room;
@@ -138,9 +137,9 @@ void tab(LineInput& in) {
         in.text.insert(in.cursor, blanks, ' ');
         draw(in, in.cursor, size + blanks);
     } else {
-        if (in.cursor + blanks > line_limit) {
+        if (in.cursor + blanks > in.limit) {
             beep();
-            blanks = line_limit - in.cursor;
+            blanks = in.limit - in.cursor;
         }
         const int end = in.cursor + blanks;
         if (end > size) in.text.resize(end, ' ');
@@ -230,8 +229,9 @@ bool edit(LineInput& in, const std::string& key) {
 
 } // namespace
 
-std::string read_line(const std::string& prompt, bool line_break_after) {
+std::string read_line(const std::string& prompt, bool line_break_after, int max_length) {
     LineInput in;
+    in.limit = std::clamp(max_length, 0, line_input_limit);
     const ConsoleState& s = console.state;
     in.saved_visible = s.cursor_visible;
     in.saved_start = s.cursor_start;

@@ -45,8 +45,13 @@ void memory_release_terminal() {
     memory_backend.releases.push_back(memory_backend.frames.size());
 }
 
-void memory_reclaim_terminal() {
+void memory_reclaim_terminal(bool keep_screen) {
     memory_backend.reclaims.push_back(memory_backend.frames.size());
+    memory_backend.kept_screens.push_back(keep_screen);
+}
+
+void memory_forget_screen() {
+    memory_backend.forgotten_screens.push_back(memory_backend.frames.size());
 }
 
 [[noreturn]] void memory_exit_program(int status) {
@@ -66,6 +71,7 @@ const Backend memory = {
     .sleep_until_us = memory_sleep_until_us,
     .release_terminal = memory_release_terminal,
     .reclaim_terminal = memory_reclaim_terminal,
+    .forget_screen = memory_forget_screen,
     .exit_program = memory_exit_program,
     .hang_up = memory_hang_up,
 };

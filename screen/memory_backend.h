@@ -23,6 +23,10 @@ struct MemoryBackend {
     // of frames presented before it.
     std::vector<std::size_t> releases;
     std::vector<std::size_t> reclaims;
+    std::vector<bool> kept_screens; // each reclaim's keep_screen
+    // Each time what the terminal shows was forgotten, as the number of
+    // frames presented before it.
+    std::vector<std::size_t> forgotten_screens;
 };
 
 extern MemoryBackend memory_backend;

@@ -7,6 +7,7 @@
 #include "terminal/terminal.h"
 #include "version.h"
 #include "workflow/main_flow.h"
+#include "workflow/print_command.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ constexpr const char* help_text =
     "Address labels from the text terminal: type a three-line address, how\n"
     "many labels and a font; qlabels writes name.fil and runs\n"
     "  qlprint name.fil  +fo FONT +pl 1i +lm .5i -tm -bm\n"
-    "through the command interpreter (COMSPEC, else /bin/sh), found on PATH.\n"
+    "through the command interpreter (COMSPEC, else /bin/sh); the qlprint\n"
+    "beside qlabels comes first, else the one PATH finds.\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version\n"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     start_terminal();
+    print_program_directory = own_print_program_directory();
     try {
         main_flow();
     } catch (const NumberedError& e) {

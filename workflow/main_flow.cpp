@@ -1,9 +1,12 @@
 #include "workflow/main_flow.h"
 
 #include <cctype>
+#include <string>
+#include <string_view>
 
 #include "editor/edit_lines.h"
 #include "makewind/make_window.h"
+#include "screen/command.h"
 #include "screen/console.h"
 #include "screen/ending.h"
 #include "screen/errors.h"
@@ -24,8 +27,15 @@
 // - A count outside -32768 to 32767 is refused at the count prompt like a
 //   line with a comma ("Redo from start"), before the job file is created:
 //   it is never used as another number.
-// - A restart while the job file is open closes it first, so the next pass
-//   creates it anew.
+// - A restart while the job file is open removes it first (it was cut
+//   short), so no half a job is left and the next pass creates it anew.
+// - The job file is locked from its creation until it has been printed and
+//   deleted: a second qlabels in the same directory is told (error 55,
+//   "File already open") and starts again, never served this one's job.
+// - A print command that fails (an exit status but 0, or a signal) keeps
+//   the job file and what the command wrote on the screen, says so in a
+//   message window, and the program ends with status 1 after the closing
+//   screen.
 
 namespace {
 
@@ -50,6 +60,18 @@ struct Message {
     const char* text;
 };
 
+// The first column of `text` centred in the window's painted width (the
+// window and its blank border).
+constexpr int centred_column(const Window& w, std::string_view text) {
+    const int width = w.right_column - w.left_column + 3;
+    return w.left_column - 1 + (width - static_cast<int>(text.size())) / 2;
+}
+
+constexpr std::string_view in_use_text =
+    "ANOTHER QLABELS IS USING NAME.FIL, PLEASE TRY AGAIN LATER";
+
+constexpr Message in_use = {&narrow_window, 12, centred_column(narrow_window, in_use_text),
+                            in_use_text.data()};
 constexpr Message disk_full = {&narrow_window, 12, 20,
                                "THIS DISKETTE IS FULL, PLEASE INSERT A NEW ONE"};
 constexpr Message check_drive = {&narrow_window, 12, 32, "PLEASE CHECK DRIVE"};
@@ -59,6 +81,7 @@ constexpr Message file_not_found = {
 // The message of a file or drive error; none for every other number.
 const Message* message_for(int number) {
     switch (number) {
+    case 55: return &in_use;
     case 61: return &disk_full;
     case 71: return &check_drive;
     case 52:
@@ -69,25 +92,33 @@ const Message* message_for(int number) {
     }
 }
 
-// A red message window in the colours in effect, then one key, which is
-// dropped; a key already waiting ends the wait at once.
-void show_message(const Message& m) {
-    int top = m.window->top_row, left = m.window->left_column;
-    int bottom = m.window->bottom_row, right = m.window->right_column;
+// A red message window with `text` in the colours in effect, then one key,
+// which is dropped; a key already waiting ends the wait at once.
+void show_message(const Window& window, int row, int column, const std::string& text) {
+    int top = window.top_row, left = window.left_column;
+    int bottom = window.bottom_row, right = window.right_column;
     int style = 0, foreground = 15, background = 4, explode = 1, shadow = 0;
     std::string title;
     make_window(top, left, bottom, right, style, foreground, background, explode, shadow, title);
-    move_cursor(m.row, m.column);
-    put_line(m.text);
+    move_cursor(row, column);
+    put_line(text);
     next_key();
 }
 
 Outcome handle_run_error(int number) {
     if (number == error_abort) return Outcome::closing;
-    const Message* message = message_for(number);
-    if (!message) return Outcome::retry;
-    show_message(*message);
+    const Message* m = message_for(number);
+    if (!m) return Outcome::retry;
+    discard_file(); // a job file cut short goes before the message shows
+    show_message(*m->window, m->row, m->column, m->text);
     return Outcome::restart;
+}
+
+// The fatal report for an error the flow cannot go on from; a job file cut
+// short is removed first.
+[[noreturn]] void fatal_end(const NumberedError& e) {
+    discard_file();
+    fatal_report(e);
 }
 
 // An error raised while the handler runs has no handler left.
@@ -95,8 +126,25 @@ Outcome run_handler(int number) {
     try {
         return handle_run_error(number);
     } catch (const NumberedError& e) {
-        fatal_report(e);
+        fatal_end(e);
     }
+}
+
+// The print command failed: its words stay on the screen, the job file
+// stays on disk, and a message window says so; after a key the closing
+// screen, with exit status 1.
+[[noreturn]] void print_failed(const CommandOutcome& outcome) {
+    const std::string how = outcome.signal != 0
+                                ? "SIGNAL " + std::to_string(outcome.signal)
+                                : "EXIT STATUS " + std::to_string(outcome.exit_status);
+    const std::string text = "THE PRINT COMMAND FAILED (" + how + "); NAME.FIL IS KEPT";
+    try {
+        show_message(narrow_window, 12, centred_column(narrow_window, text), text);
+    } catch (const NumberedError& e) {
+        fatal_end(e);
+    }
+    forget_screen();
+    show_closing_screen(1);
 }
 
 // Performs one basic operation of the flow; an error goes to the handler,
@@ -109,10 +157,8 @@ template <typename Operation> auto perform(Operation operation) -> decltype(oper
             switch (run_handler(e.number)) {
             case Outcome::retry:
                 if (attempt < attempts_per_operation) continue;
-                fatal_report(e); // it closes the job file too
-            case Outcome::restart:
-                discard_file(); // the next pass writes the job file anew
-                throw RestartFlow{};
+                fatal_end(e);
+            case Outcome::restart: throw RestartFlow{};
             case Outcome::closing: show_closing_screen();
             }
         }
@@ -192,15 +238,19 @@ void wait_for_enter_or_esc() {
     perform([] { close_file(); });
 
     move_cursor(19, 30);
-    const std::string font_name = perform([] { return read_line("Which font -> ", false); });
+    // No longer than the print command can carry.
+    const std::string font_name =
+        perform([] { return read_line("Which font -> ", false, font_name_max_length()); });
     move_cursor(20, 20);
     put_text("<ENTER> to begin printing; <ESC> to quit ");
     wait_for_enter_or_esc();
 
     set_color(14, 1);
     clear_screen();
-    perform([&] { run_print_command(font_name); });
+    const CommandOutcome outcome = perform([&] { return run_print_command(font_name); });
+    if (!command_succeeded(outcome)) print_failed(outcome);
     perform([] { delete_file(job_file_name); });
+    release_file_lock();
     show_closing_screen();
 }
 

@@ -1,6 +1,8 @@
 #include "workflow/print_command.h"
 
-#include "screen/command.h"
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +58,8 @@ std::string shell_font(std::string_view font) {
 
 } // namespace
 
+std::string print_program_directory;
+
 std::string print_command(std::string_view font_name) {
     std::string command(command_head);
     command += font_name;
@@ -63,9 +67,28 @@ std::string print_command(std::string_view font_name) {
     return command;
 }
 
-void run_print_command(std::string_view font_name) {
+int font_name_max_length() {
+    return command_max_length - static_cast<int>(command_head.size() + command_tail.size());
+}
+
+std::string own_print_program_directory() {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    std::string dir(exe, static_cast<std::size_t>(n));
+    dir.erase(dir.rfind('/') + 1);
+    if (dir.find(':') != std::string::npos) return "";
+    const std::string qlprint = dir + "qlprint";
+    struct stat st;
+    if (stat(qlprint.c_str(), &st) < 0 || !S_ISREG(st.st_mode) || access(qlprint.c_str(), X_OK) < 0)
+        return "";
+    if (dir.size() > 1) dir.pop_back(); // no trailing '/', except for the root
+    return dir;
+}
+
+CommandOutcome run_print_command(std::string_view font_name) {
     std::string shell_text(command_head);
     shell_text += shell_font(font_name);
     shell_text += command_tail;
-    run_command(print_command(font_name), shell_text);
+    return run_command(print_command(font_name), shell_text, print_program_directory);
 }

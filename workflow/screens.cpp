@@ -48,7 +48,7 @@ void print_centered(float& row, std::string& text) {
     put_text(text);
 }
 
-void show_closing_screen() {
+void show_closing_screen(int exit_status) {
     set_color(14, 1);
     clear_screen();
     set_color(16, 3); // black, blinking, on cyan
@@ -65,5 +65,5 @@ void show_closing_screen() {
         move_cursor(contact_row++, 30);
         put_line(line);
     }
-    end_program();
+    end_program(exit_status);
 }

@@ -15,5 +15,6 @@ void show_title_screen();
 void print_centered(float& row, std::string& text);
 
 // The blinking banner, the thank-you note and the contact block; then the
-// program ends with status 0, the screen left as drawn, without a key wait.
-[[noreturn]] void show_closing_screen();
+// program ends with `exit_status` (0 unless something failed), the screen
+// left as drawn, without a key wait.
+[[noreturn]] void show_closing_screen(int exit_status = 0);

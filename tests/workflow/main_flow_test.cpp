@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -233,9 +236,28 @@ TEST_F(FlowTest, AJobFileGoneAtDeletionRestarts) {
     EXPECT_EQ(row_text(10, memory_backend.frames[again].screen), "               Name:");
 }
 
-// A full disk while the job file is written: the narrow window.
+// A file size limit for one test, the old one back afterwards; the
+// kernel's SIGXFSZ is let go, as the terminal backend lets it go.
+struct ScopedFileSizeLimit {
+    rlimit saved;
+    void (*saved_handler)(int);
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        saved_handler = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, saved_handler);
+    }
+};
+
+// A full disk while the job file is written: the job file cut short is
+// gone before the narrow window shows.
 TEST_F(FlowTest, AFullDiskShowsTheNarrowWindowAndRestarts) {
-    fs::create_symlink("/dev/full", dir / "name.fil");
+    ScopedFileSizeLimit limit(100);
     EXPECT_EQ(run(script({address(), "y2\rF\r", "k", esc})), 0);
     const int message = frame_showing(12, 20, "THIS DISKETTE IS FULL, PLEASE INSERT A NEW ONE");
     ASSERT_GE(message, 0);
@@ -244,7 +266,75 @@ TEST_F(FlowTest, AFullDiskShowsTheNarrowWindowAndRestarts) {
     EXPECT_EQ(screen_cell(shown.screen, 14, 71)[1], 0x4F);
     EXPECT_EQ(screen_cell(shown.screen, 12, 20)[1], 0x0E); // in the colours in effect, 14 on 0
     EXPECT_FALSE(file_is_open());
+    EXPECT_FALSE(exists("name.fil"));
     EXPECT_GE(frame_showing(10, 16, "Name:", message + 1), 0);
+}
+
+// A job file that another program holds locked is neither written nor
+// printed: the narrow window says so, and the flow starts again.
+TEST_F(FlowTest, AJobFileInUseElsewhereIsLeftAlone) {
+    write_executable(dir / "name.fil", "Alice's job\r\n");
+    const int other = open("name.fil", O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+    EXPECT_EQ(run(script({address(), "y2\r", "k", esc})), 0);
+    close(other);
+    const int message =
+        frame_showing(12, 12, "ANOTHER QLABELS IS USING NAME.FIL, PLEASE TRY AGAIN LATER");
+    ASSERT_GE(message, 0);
+    EXPECT_EQ(screen_cell(memory_backend.frames[message].screen, 10, 9)[1], 0x4F);
+    EXPECT_GE(frame_showing(10, 16, "Name:", message + 1), 0);
+    EXPECT_EQ(file("name.fil"), "Alice's job\r\n");
+    EXPECT_FALSE(exists("args"));
+}
+
+// A print command that fails keeps the job file and its words on the
+// screen, says how it ended in a window, and after a key the closing
+// screen ends the program with status 1.
+TEST_F(FlowTest, APrintCommandThatFailsIsNeverASuccess) {
+    struct Case {
+        const char* what;
+        const char* interpreter; // the body of the interpreter in COMSPEC
+        const char* text;
+        int column;
+    } cases[] = {
+        {"an exit status", "exit 3\n", "THE PRINT COMMAND FAILED (EXIT STATUS 3); NAME.FIL IS KEPT",
+         11},
+        {"a signal", "kill -TERM $$\n", "THE PRINT COMMAND FAILED (SIGNAL 15); NAME.FIL IS KEPT",
+         13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        write_executable(dir / "bin" / "interpreter", std::string("#!/bin/sh\n") + c.interpreter);
+        setenv("COMSPEC", (dir / "bin" / "interpreter").c_str(), 1);
+        EXPECT_EQ(run(script({address(), "y1\rF\r\r", "k"})), 1);
+        EXPECT_TRUE(exists("name.fil"));
+        ASSERT_EQ(memory_backend.kept_screens.size(), 1u);
+        EXPECT_TRUE(memory_backend.kept_screens[0]);
+        const int message = frame_showing(12, c.column, c.text);
+        ASSERT_GE(message, 0);
+        EXPECT_EQ(screen_cell(memory_backend.frames[message].screen, 10, 9)[1], 0x4F);
+        // What the command wrote is forgotten before the closing screen.
+        ASSERT_EQ(memory_backend.forgotten_screens.size(), 1u);
+        EXPECT_GT(memory_backend.forgotten_screens[0], static_cast<std::size_t>(message));
+        EXPECT_EQ(row_text(3),
+                  "    Thank you for using Quillotype Address Labels utility. I hope you");
+    }
+}
+
+// The font prompt takes no more than the print command can carry: the rest
+// rings the bell, and the run goes on.
+TEST_F(FlowTest, AFontLongerThanTheCommandCarriesIsCutAtThePrompt) {
+    const std::string font(120, 'F');
+    EXPECT_EQ(run(script({address(), "y1\r", font, "\r\r"})), 0);
+    EXPECT_EQ(memory_backend.bells, 120 - 79);
+    EXPECT_EQ(file("args"),
+              "name.fil\n+fo\n" + std::string(79, 'F') + "\n+pl\n1i\n+lm\n.5i\n-tm\n-bm\n");
+    EXPECT_FALSE(exists("name.fil"));
 }
 
 // Errors the handler retries: a bounded number of times, then the fatal
