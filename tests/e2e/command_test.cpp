@@ -4,6 +4,8 @@
 #include "tests/e2e/e2e.h"
 #include "tests/support/files.h"
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -166,7 +168,8 @@ TEST(Command, AFontHoldingShellSyntaxRunsNothingButThePrintProgram) {
 }
 
 // The program's own write past the file size limit is a full disk, reported
-// where it arose; the signal the kernel sends with it ends nothing.
+// where it arose; the signal the kernel sends with it ends nothing. The
+// file cut short is not left behind.
 TEST(Command, AFileSizeLimitIsADiskFull) {
     const struct Case {
         const char* lines;
@@ -186,8 +189,36 @@ TEST(Command, AFileSizeLimitIsADiskFull) {
         ASSERT_TRUE(wait_for_screen(s.get(), "Hit any key to return to system"));
         EXPECT_FALSE(has_exited(s.get()));
         EXPECT_EQ(exit_code_after_keys(s.get()), 1);
-        EXPECT_EQ(fs::file_size(tmp.path / "name.fil"), 1000u);
+        EXPECT_FALSE(fs::exists(tmp.path / "name.fil"));
     }
+}
+
+// A fatal signal while the job file is being written removes it; once it is
+// written whole, the same signal leaves it.
+TEST(Command, AFatalSignalLeavesNoHalfWrittenJobFile) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir tmp;
+        SessionOptions options;
+        options.cwd = tmp.path.string();
+        SessionPtr s = start_driver("job_file_driver", {"100000000", "1000", "pause"}, options);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(wait_for_screen(s.get(), "writing")) << screen_text(s.get());
+        ASSERT_TRUE(fs::exists(tmp.path / "name.fil"));
+        kill_session(s.get(), sig);
+        EXPECT_EQ(exit_code(s.get()), 128 + sig);
+        EXPECT_FALSE(fs::exists(tmp.path / "name.fil"));
+        EXPECT_TRUE(modes_equal(start_modes(s.get()), current_modes(s.get())));
+    }
+    TempDir tmp;
+    SessionOptions options;
+    options.cwd = tmp.path.string();
+    SessionPtr s = start_driver("job_file_driver", {"100000000", "10"}, options);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(wait_for_screen(s.get(), "written"));
+    kill_session(s.get(), SIGTERM);
+    EXPECT_EQ(exit_code(s.get()), 128 + SIGTERM);
+    EXPECT_EQ(fs::file_size(tmp.path / "name.fil"), 1000u);
 }
 
 } // namespace

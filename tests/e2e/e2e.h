@@ -18,8 +18,10 @@ enum Ansi { ansi_black = 0, ansi_red = 1, ansi_blue = 4, ansi_cyan = 6, ansi_whi
 struct Qlabels {
     Session* s = nullptr;
 
+    // options.program, when set, runs in place of the built qlabels (a copy
+    // of it elsewhere, or a program that starts it).
     explicit Qlabels(const std::string& term = "xterm-256color", SessionOptions options = {}) {
-        options.program = QLABELS_BIN;
+        if (options.program.empty()) options.program = QLABELS_BIN;
         options.term = term;
         options.env.insert(options.env.begin(), {"QLABELS_COLORS", "ansi"}); // later entries win
         s = start_session(options);
