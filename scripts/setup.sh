@@ -33,7 +33,14 @@ install_packages() {
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || {
+      echo "setup.sh: these Debian packages are missing: ${missing[*]}; install them as root" \
+        "(apt-get install ${missing[*]}), or install sudo, then run this again" >&2
+      exit 1
+    }
+    sudo=(sudo)
+  fi
   echo "installing: ${missing[*]}" >&2
   "${sudo[@]}" apt-get update -qq >&2
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2

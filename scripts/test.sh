@@ -19,13 +19,15 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 ctest --output-on-failure -j "$jobs" --timeout 120 --no-tests=error | tee "$log"
 # A skipped test is a test that did not run, and fails the run; only the
-# real print server may be missing from a machine, and installing the
-# Debian package needs root; each of those tests says why it skipped.
+# real print server may be missing from a machine, and that test says why.
 skipped=$(sed -n '/tests did not run:/,$p' "$log" | grep -E '^[[:space:]]*[0-9]+ - ' || true)
-unexpected=$(grep -v -E ' - (QlprintCups\.[A-Za-z]+|Install\.PackageInstalled) \(Skipped\)' <<<"$skipped" || true)
+unexpected=$(grep -v -E ' - QlprintCups\.[A-Za-z]+ \(Skipped\)' <<<"$skipped" || true)
 if [ -n "$unexpected" ]; then
   fail "some tests did not run (listed above)"
 fi
+# Why each allowed skip skipped: the line after the test's own "Skipped".
+skip_reasons=$(grep -h -A1 ': Skipped$' Testing/Temporary/LastTest.log 2>/dev/null |
+  grep -v -e ': Skipped$' -e '^--$' | sort -u || true)
 
 # Both test binaries must have contributed tests; a missing source glob or
 # an option left off would otherwise pass with fewer tests.
@@ -47,3 +49,15 @@ for src in "$top"/bench/*.cpp; do
   fi
   grep -Eq '^BM_[^ ]+ +[0-9.]+ (ns|us|ms|s) ' "$log" || fail "benchmark $name printed no figures"
 done
+
+# The Debian package, made as the README says and checked: lintian, its
+# fields and files, the same bytes from a second build of the commit, and
+# as root an install, a run and a removal.
+echo "== package"
+bash "$top/scripts/package.sh" --check
+
+if [ -n "$skipped" ]; then
+  echo "== skipped tests"
+  echo "$skipped"
+  [ -z "$skip_reasons" ] || echo "$skip_reasons"
+fi

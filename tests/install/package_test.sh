@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
-# The Debian package cpack makes: its name as Debian names it, its control
-# fields (dependencies computed, cups-client recommended) and its files.
-# With --install, as root on a machine without qlabels installed, it is
+# The Debian package scripts/package.sh makes: its name as Debian names it,
+# its control fields (dependencies computed, cups-client recommended) and
+# its files. Then, as root on a machine without qlabels installed, it is
 # installed with apt-get, run and removed again; elsewhere that part is
-# skipped (status 77), saying why.
-# Usage: package_test.sh BUILD-DIR VERSION [--install]
+# left out, saying why.
+# Usage: package_test.sh DEB VERSION
 set -euo pipefail
-build=$1 version=$2 install=${3:-}
+deb=$1 version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 arch=$(dpkg --print-architecture)
-deb=$scratch/qlabels_${version}_$arch.deb
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/log" 2>&1 ||
-  { cat "$scratch/log" >&2; exit 1; }
-[ -f "$deb" ] || { ls "$scratch" >&2; echo "FAIL: no $(basename "$deb")" >&2; exit 1; }
+[ "$(basename "$deb")" = "qlabels_${version}_$arch.deb" ] || fail "the package is named $(basename "$deb")"
+[ -f "$deb" ] || { echo "FAIL: no $deb" >&2; exit 1; }
 
-if [ "$install" != --install ]; then
+{
   field() { dpkg-deb --field "$deb" "$1"; }
   [ "$(field Package)" = qlabels ] || fail "Package: $(field Package)"
   [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
@@ -33,15 +31,17 @@ if [ "$install" != --install ]; then
 
   got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
   want=$(printf '%s\n' ./usr/bin/qlabels ./usr/bin/qlprint \
-    ./usr/share/doc/qlabels/LICENSE ./usr/share/doc/qlabels/README.md \
-    ./usr/share/man/man1/qlabels.1 ./usr/share/man/man1/qlprint.1 | sort)
+    ./usr/share/doc/qlabels/README.md ./usr/share/doc/qlabels/changelog.gz \
+    ./usr/share/doc/qlabels/copyright \
+    ./usr/share/man/man1/qlabels.1.gz ./usr/share/man/man1/qlprint.1.gz | sort)
   [ "$got" = "$want" ] || fail "package files:"$'\n'"$got"$'\n'"want:"$'\n'"$want"
+  owners=$(dpkg-deb --contents "$deb" | awk '{print $2}' | sort -u)
+  [ "$owners" = root/root ] || fail "owners: $owners"
   [ "$failures" -eq 0 ] || exit 1
   echo "package: $(basename "$deb") as expected"
-  exit 0
-fi
+}
 
-skip() { echo "skipped: $*"; exit 77; }
+skip() { echo "package: not installed here: $*"; exit 0; }
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
 command -v apt-get >/dev/null || skip "no apt-get here"
 installed() { dpkg-query -W -f='${Status}' qlabels 2>/dev/null | grep -q 'install ok installed'; }
@@ -51,10 +51,7 @@ for f in /usr/bin/qlabels /usr/bin/qlprint; do
   [ ! -e "$f" ] || skip "$f exists already"
 done
 
-# One install at a time (the build and sanitizer trees may run together),
-# and apt waits for another apt that holds the lock.
-exec 9>/tmp/qlabels-package-test.lock
-flock 9
+# apt waits for another apt that holds its lock.
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=120)
 "${apt[@]}" install --no-install-recommends "$deb" >"$scratch/log" 2>&1 ||
   { cat "$scratch/log" >&2; fail "apt-get install failed"; }
@@ -63,13 +60,13 @@ if installed; then
   [ "$out" = "qlprint $version" ] || fail "installed qlprint --version: $out"
   out=$(qlabels --version 2>&1) || fail "installed qlabels --version failed: $out"
   [ "$out" = "qlabels $version" ] || fail "installed qlabels --version: $out"
-  [ -f /usr/share/man/man1/qlprint.1 ] || fail "the manual page is not installed"
+  [ -f /usr/share/man/man1/qlprint.1.gz ] || fail "the manual page is not installed"
 else
   fail "qlabels is not installed after apt-get install"
 fi
 "${apt[@]}" remove qlabels >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "apt-get remove failed"; }
 installed && fail "qlabels is still installed after removal"
-for f in /usr/bin/qlabels /usr/bin/qlprint /usr/share/man/man1/qlabels.1 /usr/share/man/man1/qlprint.1 \
+for f in /usr/bin/qlabels /usr/bin/qlprint /usr/share/man/man1/qlabels.1.gz /usr/share/man/man1/qlprint.1.gz \
          /usr/share/doc/qlabels; do
   [ ! -e "$f" ] || fail "$f is left after removal"
 done

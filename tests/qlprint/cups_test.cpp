@@ -19,15 +19,18 @@ namespace {
 
 constexpr const char* cupsd_path = "/usr/sbin/cupsd";
 
-bool on_path(const std::string& name) {
+// The program's path on PATH or in the system's sbin directories, which a
+// user's PATH often lacks (lpadmin lives there); "" when it is nowhere.
+std::string find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/local/sbin:/usr/sbin:/sbin";
     for (std::size_t start = 0; start <= dirs.size();) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
-    return false;
+    return "";
 }
 
 // A loopback port nothing listens on now.
@@ -138,9 +141,14 @@ struct PrintServer {
 };
 
 TEST(QlprintCups, ARealPrintServerReceivesTheJob) {
-    if (access(cupsd_path, X_OK) != 0 || !on_path("lp") || !on_path("lpadmin"))
-        GTEST_SKIP() << "no print server here: cupsd, lp and lpadmin (Debian cups-daemon and "
-                        "cups-client) are not all installed";
+    std::string missing;
+    if (access(cupsd_path, X_OK) != 0) missing += std::string(" ") + cupsd_path;
+    if (find_program("lp").empty()) missing += " lp";
+    const std::string lpadmin = find_program("lpadmin");
+    if (lpadmin.empty()) missing += " lpadmin";
+    if (!missing.empty())
+        GTEST_SKIP() << "no print server here: not installed:" << missing
+                     << " (Debian cups-daemon, cups-client)";
     ScratchDir dir;
     PrintServer server;
     // The server's user, who runs the backend, passes through to its files.
@@ -154,7 +162,7 @@ TEST(QlprintCups, ARealPrintServerReceivesTheJob) {
     const EnvVars env{{"CUPS_SERVER", server.server()}};
     const std::string out = server.dir + "/out/labels.out";
     const RunResult added =
-        run_program({"/bin/sh", "-c", "exec lpadmin -p labels -v capture:" + out + " -E"}, dir.path,
+        run_program({"/bin/sh", "-c", "exec " + lpadmin + " -p labels -v capture:" + out + " -E"}, dir.path,
                     "", 20, env);
     ASSERT_EQ(added.status, 0) << added.err;
 

@@ -233,7 +233,6 @@ TEST_F(TextFileTest, CreateFaultsOfTheFileSystem) {
         {"a directory that does not exist", "no/such/name.fil", 76},
         {"a file on the way", "plain/name.fil", 76},
         {"a name too long", std::string(300, 'n'), 64},
-        {"a file system that takes no files", "/sys/name.fil", 75},
         // Nobody reads it: not waited on.
         {"a pipe of that name", "pipe.fil", 71},
     };
@@ -242,6 +241,35 @@ TEST_F(TextFileTest, CreateFaultsOfTheFileSystem) {
         expect_error([&] { create_file(c.name); }, c.number, "create_file");
         EXPECT_FALSE(file_is_open());
     }
+}
+
+// A directory the user may not write in refuses the file. Root may write
+// anywhere, so the create is made in a child that runs as nobody there.
+TEST_F(TextFileTest, CreateInADirectoryThatMayNotBeWritten) {
+    fs::create_directory("locked");
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_exec | fs::perms::others_exec);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
+        try {
+            create_file("locked/name.fil");
+        } catch (const NumberedError& e) {
+            _exit(e.number);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 200: root here cannot become another user (a user namespace without
+    // one); the refusal cannot be made.
+    if (WEXITSTATUS(status) != 200) {
+        EXPECT_EQ(WEXITSTATUS(status), 75);
+    }
+    EXPECT_TRUE(fs::is_empty("locked"));
+    fs::permissions("locked", fs::perms::owner_all);
 }
 
 TEST_F(TextFileTest, CreateInACurrentDirectoryThatIsGone) {
