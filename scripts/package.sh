@@ -122,7 +122,7 @@ echo "$deb"
 # The checks.
 bash "$top/tests/install/package_test.sh" "$deb" "$version"
 
-report=$(lintian --pedantic --display-info --no-tag-display-limit "$deb" 2>&1) || true
+report=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1) || true
 [ -z "$report" ] || echo "$report"
 if grep -qE '^[EW]: ' <<<"$report"; then fail "lintian finds errors or warnings in $deb"; fi
 echo "lintian --pedantic: no errors, no warnings"
