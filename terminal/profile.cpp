@@ -36,8 +36,9 @@ TerminalProfile make_profile(const Terminfo& db, bool linux_console,
         p.caps.cursor_underline = db.param("Ss", style_blinking_underline);
         p.caps.cursor_half = db.param("Ss", style_blinking_block);
         p.caps.cursor_block = db.param("Ss", style_blinking_block);
-        p.cursor_style_end = db.string("Se");
-        if (p.cursor_style_end.empty()) p.cursor_style_end = cursor_style(cursor_style_default);
+        // Not Se: that is one fixed shape (a steady block in xterm and
+        // tmux), not the user's. Style 0 is the terminal's own default.
+        p.cursor_style_end = cursor_style(cursor_style_default);
     } else if (linux_console) {
         p.caps.cursor_underline = linux_cursor_underline;
         p.caps.cursor_half = linux_cursor_half;

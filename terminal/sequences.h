@@ -20,8 +20,9 @@
 // foreground, 40-47 background; direct colour as 38;2;r;g;b (foreground)
 // and 48;2;r;g;b (background), each component 0-255.
 //
-// Besides these, what terminfo gives: smkx and rmkx (keypad mode), Ss and Se
-// (cursor style).
+// Besides these, what terminfo gives: smkx and rmkx (keypad mode) and Ss
+// (cursor style). Its Se is never sent: it sets one fixed shape, not the
+// user's.
 #pragma once
 
 #include <string>

@@ -121,17 +121,28 @@ TEST(Terminal, TheUsersCursorStyleComesBack) {
         const char* term;
         const char* style; // what the user had
         bool answered;
+        const char* restored; // the DECSCUSR the restore sends, after autowrap on
         int shape;
         bool blink;
     } cases[] = {
-        {"steady underline", "xterm-256color", "\x1b[4 q", true, VTERM_PROP_CURSORSHAPE_UNDERLINE,
-         false},
-        {"steady bar", "xterm-256color", "\x1b[6 q", true, VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
-        {"blinking bar", "xterm-256color", "\x1b[5 q", true, VTERM_PROP_CURSORSHAPE_BAR_LEFT, true},
-        {"steady block", "xterm-256color", "\x1b[2 q", true, VTERM_PROP_CURSORSHAPE_BLOCK, false},
-        {"under tmux", "tmux-256color", "\x1b[4 q", true, VTERM_PROP_CURSORSHAPE_UNDERLINE, false},
-        // A terminal that does not say: Se, a steady block.
-        {"no answer", "xterm-256color", "\x1b[4 q", false, VTERM_PROP_CURSORSHAPE_BLOCK, false},
+        {"steady underline", "xterm-256color", "\x1b[4 q", true, "\x1b[4 q",
+         VTERM_PROP_CURSORSHAPE_UNDERLINE, false},
+        {"steady bar", "xterm-256color", "\x1b[6 q", true, "\x1b[6 q",
+         VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
+        {"blinking bar", "xterm-256color", "\x1b[5 q", true, "\x1b[5 q",
+         VTERM_PROP_CURSORSHAPE_BAR_LEFT, true},
+        {"steady block", "xterm-256color", "\x1b[2 q", true, "\x1b[2 q",
+         VTERM_PROP_CURSORSHAPE_BLOCK, false},
+        {"under tmux", "tmux-256color", "\x1b[4 q", true, "\x1b[4 q",
+         VTERM_PROP_CURSORSHAPE_UNDERLINE, false},
+        // A terminal that does not say (tmux answers only the device
+        // attributes): its own default shape, never terminfo's Se, which
+        // is a steady block there. The emulator's default is a blinking
+        // block.
+        {"no answer", "xterm-256color", "\x1b[4 q", false, "\x1b[0 q", VTERM_PROP_CURSORSHAPE_BLOCK,
+         true},
+        {"no answer under tmux", "tmux-256color", "\x1b[4 q", false, "\x1b[0 q",
+         VTERM_PROP_CURSORSHAPE_BLOCK, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +157,11 @@ TEST(Terminal, TheUsersCursorStyleComesBack) {
         EXPECT_EQ(q.exit_code(), 0);
         EXPECT_EQ(cursor_shape(q.s), c.shape);
         EXPECT_EQ(cursor_blink(q.s), c.blink);
+        const std::string out = received(q.s);
+        EXPECT_NE(out.find(std::string("\x1b[?7h") + c.restored), std::string::npos);
+        if (std::string(c.style) != "\x1b[2 q") {
+            EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos); // Se, never sent
+        }
     }
 }
 

@@ -131,8 +131,9 @@ TEST(Profile, RestoreGivesTheUserTheirCursorStyle) {
         {"reported steady underline", &xterm, false, 4,
          "\x1b[0m\x1b[?7h\x1b[4 q\x1b[?1l\x1b>\x1b[?25h"},
         {"reported the default", &xterm, false, 0, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?25h"},
-        {"nothing reported: Se", &xterm, false, -1,
-         "\x1b[0m\x1b[?7h\x1b[2 q\x1b[?1l\x1b>\x1b[?25h"},
+        // Se would be a steady block in xterm and tmux: the default instead.
+        {"nothing reported, Se there", &xterm, false, -1,
+         "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?25h"},
         {"nothing reported, no Se", &ss_without_se, false, -1, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
         {"the Linux console", &linux_console, true, -1, "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"},
         {"a report where no style is set is not used", &vt100, false, 4,
