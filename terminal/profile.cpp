@@ -31,6 +31,7 @@ TerminalProfile make_profile(const Terminfo& db, bool linux_console,
     p.addressable = !db.string("cup").empty();
     p.caps.colour = colour_form(db, environment);
     p.caps.bright_sgr = db.number("colors") >= 16 || linux_console;
+    p.caps.erases_blanks = db.flag("bce") && !db.string("ech").empty();
     p.asks_cursor_style = !db.string("Ss").empty();
     if (p.asks_cursor_style) {
         p.caps.cursor_underline = db.param("Ss", style_blinking_underline);

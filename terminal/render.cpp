@@ -26,6 +26,14 @@ bool cell_changed(const Console& model, const Console& shown, int row, int colum
                        screen_cell(shown.screen, row, column), 2) != 0;
 }
 
+bool blank(const std::uint8_t* cell) {
+    return cell[0] == 0 || cell[0] == ' ';
+}
+
+int length(const std::string& s) {
+    return static_cast<int>(s.size());
+}
+
 // The renderer's running state while it emits one frame.
 struct Emitter {
     const Console& model;
@@ -87,14 +95,63 @@ struct Emitter {
         return cost < jump;
     }
 
+    bool needs_drawing(bool whole, int row, int column) const {
+        return whole || cell_changed(model, view.shown, row, column);
+    }
+
+    // How many cells from `column` on one erase can draw: blanks in the
+    // attribute of the first, up to the last of them that needs drawing
+    // (blanks between that are shown already are erased again, unchanged).
+    // 0 where the terminal has no such erase, or for a blinking blank: an
+    // erase keeps only the colours.
+    int erasable_run(bool whole, int row, int column) const {
+        if (!caps.erases_blanks) return 0;
+        const std::uint8_t* first = screen_cell(model.screen, row, column);
+        if (!blank(first) || first[1] & blink_bit) return 0;
+        int run = 0;
+        for (int c = column; c <= screen_columns; ++c) {
+            const std::uint8_t* cell = screen_cell(model.screen, row, c);
+            if (!blank(cell) || cell[1] != first[1]) break;
+            if (needs_drawing(whole, row, c)) run = c - column + 1;
+        }
+        return run;
+    }
+
+    // Whether ECH costs fewer bytes than writing the `run` blanks (one byte
+    // each), counting the CUP that the next cell then needs, since an erase
+    // leaves the cursor where it was. The pen costs the same either way.
+    bool erase_is_cheaper(bool whole, int row, int column, int run) const {
+        int cost = length(erase_characters(run));
+        const int next = column + run;
+        if (next <= screen_columns && needs_drawing(whole, row, next))
+            cost += length(cursor_position(row, next));
+        return cost < run;
+    }
+
+    // Erases `run` cells from the cursor in the pen of the first.
+    void erase_cells(int run) {
+        const std::uint8_t attribute = screen_cell(model.screen, view.row, view.column)[1];
+        if (shown(attribute) != view.pen) {
+            out += sgr_sequence(attribute, caps);
+            view.pen = shown(attribute);
+        }
+        out += erase_characters(run);
+    }
+
     void cells(bool whole) {
         for (int r = 1; r <= screen_rows; ++r)
             for (int c = 1; c <= screen_columns; ++c) {
-                if (!whole && !cell_changed(model, view.shown, r, c)) continue;
+                if (!needs_drawing(whole, r, c)) continue;
                 if (view.row == r && view.column != c && gap_is_cheaper(c))
                     while (view.column < c)
                         put_cell(view.column);
                 move_to(r, c);
+                const int run = erasable_run(whole, r, c);
+                if (run > 0 && erase_is_cheaper(whole, r, c, run)) {
+                    erase_cells(run);
+                    c += run - 1; // drawn: the diff goes on after them
+                    continue;
+                }
                 put_cell(c);
             }
     }

@@ -23,6 +23,9 @@ struct TerminalCaps {
     std::string cursor_block;     // start lines 0 to 2
     // An empty string: the terminal keeps its own shape.
     ColourForm colour = ColourForm::ansi;
+    // terminfo bce and ech: an erase fills cells in the current background,
+    // so a run of blanks can be sent as ECH n in place of n blanks.
+    bool erases_blanks = false;
 };
 
 // What the terminal shows now, as far as we know: the front buffer.

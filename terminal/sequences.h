@@ -14,6 +14,8 @@
 //   query_cursor_style       ESC P $ q SP q ESC \   DECRQSS for DECSCUSR
 //   query_device_attributes  ESC [ c         primary DA, which every VT terminal answers
 //   cursor_position(r, c)    ESC [ r ; c H   CUP, 1-based
+//   erase_characters(n)      ESC [ n X       ECH: n cells from the cursor blanked in the
+//                                            current background (bce); the cursor stays
 //   graphic_rendition(p)     ESC [ p m       SGR with the parameters p
 //
 // SGR parameters: 0 reset, 1 bold, 5 blink, 30-37 foreground, 90-97 bright
@@ -61,6 +63,10 @@ inline std::string cursor_style(int style) {
 
 inline std::string cursor_position(int row, int column) {
     return std::string(csi) + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+inline std::string erase_characters(int count) {
+    return std::string(csi) + std::to_string(count) + "X";
 }
 
 inline std::string graphic_rendition(std::string_view parameters) {

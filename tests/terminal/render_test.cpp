@@ -16,6 +16,9 @@ const TerminalCaps xterm_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q"};
 const TerminalCaps linux_caps{true, "\x1b[?2c", "\x1b[?4c", "\x1b[?8c"};
 const TerminalCaps plain_caps{false, "", "", ""};
 const TerminalCaps direct_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::pc};
+// xterm-256color and the Linux console: bce and ech.
+const TerminalCaps bce_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::ansi, true};
+const TerminalCaps direct_bce_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::pc, true};
 
 // PC colour of each ANSI colour (the mapping is its own inverse).
 constexpr int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -26,8 +29,9 @@ constexpr int pc_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0x
                             0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// A small terminal with autowrap off: applies CUP, SGR, cursor visibility
-// and shape sequences and UTF-8 glyphs to an 80 x 25 grid. Anything else
+// A small terminal with autowrap off: applies CUP, SGR, ECH (in the
+// background of the pen, as bce has it), cursor visibility and shape
+// sequences and UTF-8 glyphs to an 80 x 25 grid. Anything else
 // (a raw control byte, an unknown sequence) is a failure.
 struct Terminal {
     std::string glyph[screen_rows][screen_columns];
@@ -126,6 +130,8 @@ struct Terminal {
                 << text;
         } else if (final == 'm' && !private_mode) {
             sgr(params);
+        } else if (final == 'X' && !private_mode && params.size() == 1) {
+            erase(std::max(params[0], 1), text);
         } else if (private_mode && params == std::vector<int>{25} &&
                    (final == 'h' || final == 'l')) {
             visible = final == 'h';
@@ -135,6 +141,20 @@ struct Terminal {
             ADD_FAILURE() << "unknown sequence at " << start;
         }
         return i + 1;
+    }
+
+    // The erase keeps the pen's colours, not its blink.
+    void erase(int count, const std::string& text) {
+        if (row == 0 || column == 0) {
+            ADD_FAILURE() << "erase with the cursor unknown";
+            return;
+        }
+        EXPECT_LE(column + count - 1, screen_columns) << text << ": past column 80";
+        const int erased = pen() < 0 ? -1 : pen() & 0x7F;
+        for (int c = column; c < column + count && c <= screen_columns; ++c) {
+            glyph[row - 1][c - 1] = " ";
+            attribute[row - 1][c - 1] = erased;
+        }
     }
 
     void apply(const std::string& out) {
@@ -457,6 +477,102 @@ TEST(RenderCells, OnlyChangesAreSent) {
     }
 }
 
+// Where the terminal erases in the background (bce) and has ECH, a run of
+// blanks in one attribute is erased when that is shorter than the blanks.
+TEST(RenderCells, RunsOfBlanksAreErased) {
+    auto blanks = [](int row, int from, int to, int attribute) {
+        return [=](Console& m) {
+            for (int c = from; c <= to; ++c)
+                set_cell(m, row, c, c % 2 ? ' ' : 0, attribute); // codes 0 and 32 alike
+        };
+    };
+    auto both = [](std::function<void(Console&)> a, std::function<void(Console&)> b) {
+        return [=](Console& m) {
+            a(m);
+            b(m);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Console&)> before; // also sent in full first
+        std::function<void(Console&)> change;
+        const char* erased;  // with bce and ech
+        const char* written; // without
+    };
+    const Case cases[] = {
+        {"a long run",
+         {},
+         blanks(3, 10, 29, 0x1F),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    \x1b[5;10H"},
+        {"a short run is written",
+         {},
+         blanks(3, 10, 13, 0x1F),
+         "\x1b[3;10H\x1b[0;97;44m    \x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m    \x1b[5;10H"},
+        {"a run that text follows at once pays the jump back: written",
+         {},
+         both(blanks(3, 10, 19, 0x1F), [](Console& m) { set_cell(m, 3, 20, 'A', 0x1F); }),
+         "\x1b[3;10H\x1b[0;97;44m          A\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m          A\x1b[5;10H"},
+        {"... a longer one is erased all the same",
+         {},
+         both(blanks(3, 10, 29, 0x1F), [](Console& m) { set_cell(m, 3, 30, 'A', 0x1F); }),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[3;30HA\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    A\x1b[5;10H"},
+        {"one attribute a run",
+         {},
+         both(blanks(3, 10, 29, 0x1F), blanks(3, 30, 49, 0x30)),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[3;30H\x1b[0;30;46m\x1b[20X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    \x1b[0;30;46m                    "
+         "\x1b[5;10H"},
+        {"blinking blanks are written: an erase keeps no blink",
+         {},
+         blanks(3, 10, 29, 0x9F),
+         "\x1b[3;10H\x1b[0;97;44;5m                    \x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44;5m                    \x1b[5;10H"},
+        {"up to column 80, never past it",
+         {},
+         blanks(7, 61, 80, 0x1F),
+         "\x1b[7;61H\x1b[0;97;44m\x1b[20X\x1b[5;10H",
+         "\x1b[7;61H\x1b[0;97;44m                    \x1b[5;10H"},
+        {"blanks shown already inside the run are erased with it", blanks(3, 15, 16, 0x1F),
+         blanks(3, 10, 29, 0x1F), "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    \x1b[5;10H"},
+        {"... not those after its last change", blanks(3, 25, 29, 0x1F), blanks(3, 10, 24, 0x1F),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[15X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m               \x1b[5;10H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const TerminalCaps* caps : {&bce_caps, &xterm_caps}) {
+            Settled s(*caps, c.before);
+            c.change(s.model);
+            EXPECT_EQ(s.frame(), caps == &bce_caps ? c.erased : c.written);
+            EXPECT_EQ(s.frame(), "") << "the erased cells count as drawn";
+        }
+    }
+}
+
+TEST(RenderFrame, AWholeScreenOfBlanksIsOneEraseARow) {
+    Console model = fresh_console();
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_columns; ++c)
+            set_cell(model, r, c, ' ', 0x1E);
+    TerminalView view{};
+    forget_view(view);
+    view.row = view.column = 1; // after the backend's clear
+    std::string out = render(model, view, bce_caps);
+    std::string expected = "\x1b[0;93;44m\x1b[80X";
+    for (int r = 2; r <= screen_rows; ++r)
+        expected += "\x1b[" + std::to_string(r) + ";1H\x1b[80X";
+    EXPECT_EQ(out, expected + "\x1b[?25l\x1b[1;1H");
+    Terminal t;
+    t.row = t.column = 1;
+    t.apply(out);
+    expect_shows(t, model, bce_caps);
+}
+
 TEST(RenderFrame, WholeAfterForgetView) {
     Settled s(xterm_caps, [](Console& m) {
         for (int r = 1; r <= screen_rows; ++r)
@@ -586,8 +702,8 @@ TEST(RenderFrame, AppendsToTheCallersString) {
 }
 
 TEST(RenderFrame, RandomModelsRoundTrip) {
-    const TerminalCaps* const all_caps[] = {&xterm_caps, &linux_caps, &plain_caps, // bold brights
-                                            &direct_caps};
+    const TerminalCaps* const all_caps[] = {&xterm_caps,  &linux_caps, &plain_caps, // bold brights
+                                            &direct_caps, &bce_caps,   &direct_bce_caps};
     std::mt19937 rng(20240611);
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<>(low, high)(rng); };
     for (const TerminalCaps* caps : all_caps) {
@@ -599,12 +715,14 @@ TEST(RenderFrame, RandomModelsRoundTrip) {
             int changes = pick(0, 3) == 0 ? pick(0, 2000) : pick(0, 12);
             for (int i = 0; i < changes; ++i) {
                 int r = pick(1, screen_rows), c = pick(1, screen_columns);
-                // Runs in a few attributes, like a real screen, and any byte.
-                int run = pick(1, 6);
+                // Runs in a few attributes, like a real screen, and any
+                // byte; long runs of blanks now and then.
+                const bool blanks = pick(0, 3) == 0;
+                int run = blanks ? pick(1, 40) : pick(1, 6);
                 int attribute =
                     pick(0, 3) == 0 ? pick(0, 255) : std::vector{7, 0x1E, 0x70}[pick(0, 2)];
                 for (int k = 0; k < run && c + k <= screen_columns; ++k)
-                    set_cell(model, r, c + k, pick(0, 255), attribute);
+                    set_cell(model, r, c + k, blanks ? pick(0, 1) * ' ' : pick(0, 255), attribute);
             }
             place_cursor(model, pick(1, screen_rows), pick(1, screen_columns + 1));
             if (pick(0, 4) == 0) model.state.cursor_visible = !model.state.cursor_visible;
