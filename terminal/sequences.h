@@ -18,6 +18,9 @@
 //                                            current background (bce); the cursor stays
 //   graphic_rendition(p)     ESC [ p m       SGR with the parameters p
 //
+//   line_feed                LF              the cursor a row down; on the last row the
+//                                            screen scrolls up one
+//
 // SGR parameters: 0 reset, 1 bold, 5 blink, 30-37 foreground, 90-97 bright
 // foreground, 40-47 background; direct colour as 38;2;r;g;b (foreground)
 // and 48;2;r;g;b (background), each component 0-255.
@@ -44,6 +47,7 @@ inline constexpr std::string_view linux_cursor_block = "\x1b[?8c";
 inline constexpr std::string_view linux_cursor_default = "\x1b[?0c";
 inline constexpr std::string_view query_cursor_style = "\x1bP$q q\x1b\\";
 inline constexpr std::string_view query_device_attributes = "\x1b[c";
+inline constexpr std::string_view line_feed = "\n";
 
 inline constexpr int cursor_style_default = 0;
 
