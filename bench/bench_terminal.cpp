@@ -49,6 +49,24 @@ void BM_IdleCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Shrunk below 80 x 25 with keys held, a lone Esc among them: the Esc time
+// of held keys never runs out, so nothing wakes the program.
+void BM_IdleCpuWhileSmall(benchmark::State& state) {
+    for (auto _ : state) {
+        Session* s = start_entry_screen(state);
+        if (!s) return;
+        resize(s, 20, 70);
+        wait_quiet(s, 100);
+        send_text(s, "a\x1b");
+        wait_quiet(s, 100);
+        double before = cpu_seconds(session_pid(s));
+        pump(s, 3000);
+        state.counters["cpu_seconds_in_3s"] = cpu_seconds(session_pid(s)) - before;
+        end_session(s);
+    }
+}
+BENCHMARK(BM_IdleCpuWhileSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_BytesPerTypedCharacter(benchmark::State& state) {
     for (auto _ : state) {
         Session* s = start_entry_screen(state);
