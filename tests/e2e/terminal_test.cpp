@@ -309,7 +309,7 @@ TEST(Terminal, ASmallTerminalIsToldAndItsKeysWait) {
     resize(q.s, 20, 70);
     ASSERT_TRUE(wait_for_text(q.s, 1, 1, size_notice(20, 70)));
     send_key(q.s, VTERM_KEY_ESCAPE);
-    wait_quiet(q.s, 100);
+    wait_quiet(q.s, 300); // far beyond the Esc time
     send_text(q.s, "x");
     wait_quiet(q.s, 100);
     EXPECT_FALSE(has_exited(q.s)); // held, not acted on unseen
@@ -358,7 +358,8 @@ TEST(Terminal, AnEndWhileSmallLeavesWhatFitsOfTheClosingScreen) {
         char name[] = "/tmp/qlabels-e2e-small-XXXXXX";
         const std::filesystem::path dir = mkdtemp(name);
         // An interpreter that waits for a line, in place of printing.
-        write_executable(dir / "interpreter", "#!/bin/sh\nprintf 'printing\\n'\nread answer\n");
+        write_executable(dir / "interpreter",
+                         "#!/bin/sh\nprintf 'command waiting\\n'\nread answer\n");
         SessionOptions options;
         options.cwd = dir.string();
         options.env = {{"COMSPEC", (dir / "interpreter").string()}};
@@ -371,8 +372,9 @@ TEST(Terminal, AnEndWhileSmallLeavesWhatFitsOfTheClosingScreen) {
         send_text(q.s, "1\rTimes\r");
         ASSERT_TRUE(wait_for_text(q.s, 20, 20, "<ENTER> to begin printing; <ESC> to quit"));
         send_text(q.s, "\r");
-        ASSERT_TRUE(wait_until(
-            q.s, [](Session* s) { return screen_text(s).find("printing") != std::string::npos; }));
+        ASSERT_TRUE(wait_until(q.s, [](Session* s) {
+            return screen_text(s).find("command waiting") != std::string::npos;
+        }));
         resize(q.s, c.rows, c.columns);
         send_text(q.s, "\r"); // the command returns
         EXPECT_EQ(q.exit_code(), 0);
