@@ -1,10 +1,17 @@
 // Frame cost: bytes and time of the frames the terminal backend sends.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "screen/console.h"
 #include "screen/memory_backend.h"
+#include "terminal/profile.h"
 #include "terminal/render.h"
+#include "terminal/terminfo.h"
 #include "workflow/entry_area.h"
+#include "workflow/main_flow.h"
 
 namespace {
 
@@ -85,6 +92,61 @@ void BM_TypedCharacter(benchmark::State& state) {
     state.counters["bytes_per_char"] = static_cast<double>(total) / static_cast<double>(frames);
 }
 BENCHMARK(BM_TypedCharacter);
+
+// The frames the program presents from its start to the entry screen
+// waiting for the first key: the blue screen and title, the explode steps.
+std::vector<Console> start_frames() {
+    use_memory_backend();
+    try {
+        main_flow();
+    } catch (const ScriptEnded&) {
+        // The first wait for a key: the entry screen is settled.
+    }
+    return memory_backend.frames;
+}
+
+// What the program finds in the terminfo entry of `name`, as at start.
+TerminalCaps caps_of(const char* name) {
+    setenv("TERM", name, 1);
+    if (!terminfo_setup()) return {};
+    return make_profile(terminfo_database, false, {"", "ansi"}).caps;
+}
+
+// Bytes of the first frame and of all the start's frames, each sent after
+// the backend's clear as the terminal backend sends them: xterm-256color
+// has bce and ECH, tmux-256color neither, side by side.
+void BM_StartFrames(benchmark::State& state) {
+    const std::vector<Console> frames = start_frames();
+    const struct {
+        const char* term;
+        const char* counter;
+    } terminals[] = {{"xterm-256color", "xterm"}, {"tmux-256color", "tmux"}};
+    TerminalCaps caps[2];
+    for (int t = 0; t < 2; ++t)
+        caps[t] = caps_of(terminals[t].term);
+    std::size_t first[2] = {}, run[2] = {};
+    for (auto _ : state)
+        for (int t = 0; t < 2; ++t) {
+            TerminalView view{};
+            forget_view(view);
+            view.row = view.column = 1; // the clear left the cursor home
+            run[t] = 0;
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                std::string out;
+                render_frame(frames[i], view, caps[t], out);
+                if (i == 0) first[t] = out.size();
+                run[t] += out.size();
+            }
+            benchmark::DoNotOptimize(run[t]);
+        }
+    for (int t = 0; t < 2; ++t) {
+        state.counters[std::string("first_frame_") + terminals[t].counter] =
+            static_cast<double>(first[t]);
+        state.counters[std::string("run_") + terminals[t].counter] = static_cast<double>(run[t]);
+    }
+    state.counters["frames"] = static_cast<double>(frames.size());
+}
+BENCHMARK(BM_StartFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "tests/e2e/harness/harness.h"
 
@@ -20,10 +21,10 @@ double cpu_seconds(pid_t pid) {
 
 // qlabels on its entry screen, settled; null (the benchmark marked as
 // failed) when it did not get there.
-Session* start_entry_screen(benchmark::State& state) {
+Session* start_entry_screen(benchmark::State& state, const char* term = "xterm-256color") {
     SessionOptions options;
     options.program = QLABELS_BIN;
-    options.term = "xterm-256color";
+    options.term = term;
     // The palette's indexes, whatever COLORTERM this machine has, so the
     // byte figures compare from run to run.
     options.env = {{"QLABELS_COLORS", "ansi"}};
@@ -48,6 +49,24 @@ void BM_IdleCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Shrunk below 80 x 25 with keys held, a lone Esc among them: the Esc time
+// of held keys never runs out, so nothing wakes the program.
+void BM_IdleCpuWhileSmall(benchmark::State& state) {
+    for (auto _ : state) {
+        Session* s = start_entry_screen(state);
+        if (!s) return;
+        resize(s, 20, 70);
+        wait_quiet(s, 100);
+        send_text(s, "a\x1b");
+        wait_quiet(s, 100);
+        double before = cpu_seconds(session_pid(s));
+        pump(s, 3000);
+        state.counters["cpu_seconds_in_3s"] = cpu_seconds(session_pid(s)) - before;
+        end_session(s);
+    }
+}
+BENCHMARK(BM_IdleCpuWhileSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_BytesPerTypedCharacter(benchmark::State& state) {
     for (auto _ : state) {
         Session* s = start_entry_screen(state);
@@ -65,13 +84,18 @@ void BM_BytesPerTypedCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_BytesPerTypedCharacter)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Every byte from the start to the entry screen settled: the queries, the
+// clear, the first frame and the explode. xterm-256color has bce and ECH,
+// so runs of blanks go as erases; tmux-256color has neither.
 void BM_FirstFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        Session* s = start_entry_screen(state);
-        if (!s) return;
-        state.counters["start_bytes"] = static_cast<double>(bytes_received(s));
-        end_session(s);
-    }
+    for (auto _ : state)
+        for (const char* term : {"xterm-256color", "tmux-256color"}) {
+            Session* s = start_entry_screen(state, term);
+            if (!s) return;
+            state.counters[std::string("start_bytes_") + (term[0] == 'x' ? "xterm" : "tmux")] =
+                static_cast<double>(bytes_received(s));
+            end_session(s);
+        }
 }
 BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

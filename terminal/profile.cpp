@@ -31,13 +31,15 @@ TerminalProfile make_profile(const Terminfo& db, bool linux_console,
     p.addressable = !db.string("cup").empty();
     p.caps.colour = colour_form(db, environment);
     p.caps.bright_sgr = db.number("colors") >= 16 || linux_console;
+    p.caps.erases_blanks = db.flag("bce") && !db.string("ech").empty();
     p.asks_cursor_style = !db.string("Ss").empty();
     if (p.asks_cursor_style) {
         p.caps.cursor_underline = db.param("Ss", style_blinking_underline);
         p.caps.cursor_half = db.param("Ss", style_blinking_block);
         p.caps.cursor_block = db.param("Ss", style_blinking_block);
-        p.cursor_style_end = db.string("Se");
-        if (p.cursor_style_end.empty()) p.cursor_style_end = cursor_style(cursor_style_default);
+        // Not Se: that is one fixed shape (a steady block in xterm and
+        // tmux), not the user's. Style 0 is the terminal's own default.
+        p.cursor_style_end = cursor_style(cursor_style_default);
     } else if (linux_console) {
         p.caps.cursor_underline = linux_cursor_underline;
         p.caps.cursor_half = linux_cursor_half;

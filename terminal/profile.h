@@ -15,9 +15,9 @@ struct TerminalProfile {
     // Ss: the terminal takes DECSCUSR, so it is asked at start for the
     // user's style (DECRQSS), which the restore then sets again.
     bool asks_cursor_style;
-    // What gives the cursor back when the terminal reported no style: Se,
-    // else the terminal's default style; the Linux console's default size;
-    // nothing for a terminal that has neither.
+    // What gives the cursor back when the terminal reported no style: the
+    // terminal's default style (never Se, a fixed shape); the Linux
+    // console's default size; nothing for a terminal that has neither.
     std::string cursor_style_end;
 };
 

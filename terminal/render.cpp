@@ -1,6 +1,7 @@
 #include "terminal/render.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "screen/cp437.h"
@@ -26,12 +27,24 @@ bool cell_changed(const Console& model, const Console& shown, int row, int colum
                        screen_cell(shown.screen, row, column), 2) != 0;
 }
 
+bool blank(const std::uint8_t* cell) {
+    return cell[0] == 0 || cell[0] == ' ';
+}
+
+int length(const std::string& s) {
+    return static_cast<int>(s.size());
+}
+
 // The renderer's running state while it emits one frame.
 struct Emitter {
     const Console& model;
     const TerminalCaps& caps;
     TerminalView& view;
     std::string& out;
+    // The part of the screen drawn: all of it, or what fits a smaller
+    // terminal, whose cursor then stays on its own last column.
+    int rows = screen_rows;
+    int columns = screen_columns;
 
     // The attribute as the terminal can show it: without colours, only
     // blink is left, so cells that differ in colour alone share one pen.
@@ -62,7 +75,7 @@ struct Emitter {
             view.pen = shown(cell[1]);
         }
         out += cp437_utf8[cell[0]];
-        if (view.column < screen_columns) ++view.column;
+        if (view.column < columns) ++view.column;
     }
 
     // Whether rewriting the unchanged cells from the cursor up to `column`
@@ -87,14 +100,63 @@ struct Emitter {
         return cost < jump;
     }
 
+    bool needs_drawing(bool whole, int row, int column) const {
+        return whole || cell_changed(model, view.shown, row, column);
+    }
+
+    // How many cells from `column` on one erase can draw: blanks in the
+    // attribute of the first, up to the last of them that needs drawing
+    // (blanks between that are shown already are erased again, unchanged).
+    // 0 where the terminal has no such erase, or for a blinking blank: an
+    // erase keeps only the colours.
+    int erasable_run(bool whole, int row, int column) const {
+        if (!caps.erases_blanks) return 0;
+        const std::uint8_t* first = screen_cell(model.screen, row, column);
+        if (!blank(first) || first[1] & blink_bit) return 0;
+        int run = 0;
+        for (int c = column; c <= columns; ++c) {
+            const std::uint8_t* cell = screen_cell(model.screen, row, c);
+            if (!blank(cell) || cell[1] != first[1]) break;
+            if (needs_drawing(whole, row, c)) run = c - column + 1;
+        }
+        return run;
+    }
+
+    // Whether ECH costs fewer bytes than writing the `run` blanks (one byte
+    // each), counting the CUP that the next cell then needs, since an erase
+    // leaves the cursor where it was. The pen costs the same either way.
+    bool erase_is_cheaper(bool whole, int row, int column, int run) const {
+        int cost = length(erase_characters(run));
+        const int next = column + run;
+        if (next <= columns && needs_drawing(whole, row, next))
+            cost += length(cursor_position(row, next));
+        return cost < run;
+    }
+
+    // Erases `run` cells from the cursor in the pen of the first.
+    void erase_cells(int run) {
+        const std::uint8_t attribute = screen_cell(model.screen, view.row, view.column)[1];
+        if (shown(attribute) != view.pen) {
+            out += sgr_sequence(attribute, caps);
+            view.pen = shown(attribute);
+        }
+        out += erase_characters(run);
+    }
+
     void cells(bool whole) {
-        for (int r = 1; r <= screen_rows; ++r)
-            for (int c = 1; c <= screen_columns; ++c) {
-                if (!whole && !cell_changed(model, view.shown, r, c)) continue;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c) {
+                if (!needs_drawing(whole, r, c)) continue;
                 if (view.row == r && view.column != c && gap_is_cheaper(c))
                     while (view.column < c)
                         put_cell(view.column);
                 move_to(r, c);
+                const int run = erasable_run(whole, r, c);
+                if (run > 0 && erase_is_cheaper(whole, r, c, run)) {
+                    erase_cells(run);
+                    c += run - 1; // drawn: the diff goes on after them
+                    continue;
+                }
                 put_cell(c);
             }
     }
@@ -143,6 +205,42 @@ const std::string& cursor_shape(int start, const TerminalCaps& caps) {
     if (start >= 6) return caps.cursor_underline;
     if (start >= 3) return caps.cursor_half;
     return caps.cursor_block;
+}
+
+void render_size_notice(int rows, int columns, std::string& out) {
+    out += erase_terminal; // default attributes, the cursor home
+    if (rows < 1 || columns < 1) return;
+    char text[128];
+    const int n = std::snprintf(
+        text, sizeof text, "qlabels: please make the terminal at least %d x %d (it is %d x %d)",
+        screen_columns, screen_rows, columns, rows);
+    out.append(text, static_cast<std::size_t>(std::clamp(n, 0, columns)));
+}
+
+void render_clipped(const Console& model, int rows, int columns, const TerminalCaps& caps,
+                    std::string& out) {
+    out += erase_terminal;
+    if (rows < 1 || columns < 1) return;
+    TerminalView view{};
+    forget_view(view);
+    view.row = view.column = 1; // the erase left the cursor home
+    Emitter e{
+        model, caps, view, out, std::min(rows, screen_rows), std::min(columns, screen_columns)};
+    e.cells(true);
+    out += sgr_reset; // a prompt, and a line scrolled in, in the terminal's own colours
+    // Where a terminal wider than 80 columns left its cursor after column 80
+    // is not known: the last move is always sent.
+    view.row = view.column = 0;
+    const int row = std::clamp(model.state.row, 1, screen_rows);
+    const int column = std::clamp(model.state.column, 1, screen_columns);
+    if (row <= rows && column <= columns) {
+        e.move_to(row, column);
+    } else if (e.rows < rows) {
+        e.move_to(e.rows + 1, 1);
+    } else {
+        e.move_to(rows, 1);
+        out += line_feed;
+    }
 }
 
 void forget_view(TerminalView& view) {

@@ -23,6 +23,9 @@ struct TerminalCaps {
     std::string cursor_block;     // start lines 0 to 2
     // An empty string: the terminal keeps its own shape.
     ColourForm colour = ColourForm::ansi;
+    // terminfo bce and ech: an erase fills cells in the current background,
+    // so a run of blanks can be sent as ECH n in place of n blanks.
+    bool erases_blanks = false;
 };
 
 // What the terminal shows now, as far as we know: the front buffer.
@@ -38,6 +41,21 @@ struct TerminalView {
 // updates `view`. The terminal must run with autowrap off.
 void render_frame(const Console& model, TerminalView& view, const TerminalCaps& caps,
                   std::string& out);
+
+// What a terminal of `rows` x `columns`, smaller than the screen, shows
+// meanwhile: cleared, and one line in its own colours at the top left asking
+// for the room, clipped to its width.
+void render_size_notice(int rows, int columns, std::string& out);
+
+// The model on a terminal of `rows` x `columns` smaller than the screen, at
+// the end: the terminal cleared, the model's cells that fit (rows 1 to
+// min(rows, 25), columns 1 to min(columns, 80)), the pen reset, and the
+// cursor where a shell prompt is to come: at the model's cursor when that
+// lies within the terminal, else on the row below the cells drawn (on the
+// last row a line feed, which scrolls them up one). The terminal must run
+// with autowrap off.
+void render_clipped(const Console& model, int rows, int columns, const TerminalCaps& caps,
+                    std::string& out);
 
 // Makes the next frame whole (after a resize, or after a command wrote to
 // the terminal). A caller that has just cleared the terminal, and so knows

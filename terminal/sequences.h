@@ -14,14 +14,20 @@
 //   query_cursor_style       ESC P $ q SP q ESC \   DECRQSS for DECSCUSR
 //   query_device_attributes  ESC [ c         primary DA, which every VT terminal answers
 //   cursor_position(r, c)    ESC [ r ; c H   CUP, 1-based
+//   erase_characters(n)      ESC [ n X       ECH: n cells from the cursor blanked in the
+//                                            current background (bce); the cursor stays
 //   graphic_rendition(p)     ESC [ p m       SGR with the parameters p
+//
+//   line_feed                LF              the cursor a row down; on the last row the
+//                                            screen scrolls up one
 //
 // SGR parameters: 0 reset, 1 bold, 5 blink, 30-37 foreground, 90-97 bright
 // foreground, 40-47 background; direct colour as 38;2;r;g;b (foreground)
 // and 48;2;r;g;b (background), each component 0-255.
 //
-// Besides these, what terminfo gives: smkx and rmkx (keypad mode), Ss and Se
-// (cursor style).
+// Besides these, what terminfo gives: smkx and rmkx (keypad mode) and Ss
+// (cursor style). Its Se is never sent: it sets one fixed shape, not the
+// user's.
 #pragma once
 
 #include <string>
@@ -41,6 +47,7 @@ inline constexpr std::string_view linux_cursor_block = "\x1b[?8c";
 inline constexpr std::string_view linux_cursor_default = "\x1b[?0c";
 inline constexpr std::string_view query_cursor_style = "\x1bP$q q\x1b\\";
 inline constexpr std::string_view query_device_attributes = "\x1b[c";
+inline constexpr std::string_view line_feed = "\n";
 
 inline constexpr int cursor_style_default = 0;
 
@@ -60,6 +67,10 @@ inline std::string cursor_style(int style) {
 
 inline std::string cursor_position(int row, int column) {
     return std::string(csi) + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+inline std::string erase_characters(int count) {
+    return std::string(csi) + std::to_string(count) + "X";
 }
 
 inline std::string graphic_rendition(std::string_view parameters) {

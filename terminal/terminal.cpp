@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "screen/backend.h"
 #include "screen/console.h"
@@ -51,6 +52,14 @@ constexpr int fatal_signals[] = {
 #endif
 };
 
+// A place in the queued input where the bytes after it came later than the
+// Esc time: those before it are decoded without them, as they would have
+// been had they not been held.
+struct Pause {
+    std::size_t at;
+    std::int64_t arrived_us; // when the bytes after it came
+};
+
 struct Terminal {
     termios user_modes; // as the user had them, restored on every road out
     termios raw_modes;
@@ -59,6 +68,8 @@ struct Terminal {
     TerminalView view;
     std::string input;          // bytes read but not yet decoded
     std::int64_t input_time_us; // when the oldest of them arrived
+    std::int64_t last_input_us; // when the newest of them arrived
+    std::vector<Pause> pauses;  // in order
     // Until the terminal has answered the start's device-attributes query,
     // bytes read land here first so that its answers are taken out of them;
     // what stays is the start of what may be an answer, and when it came.
@@ -66,6 +77,8 @@ struct Terminal {
     std::string replies;
     std::int64_t replies_time_us;
     int bells; // rung with the next frame
+    // Smaller than 80 x 25: a line asking for room shows, and keys are read
+    // but held, undecoded, until the terminal is large enough again.
     bool too_small;
     bool suspended; // a command runs: the terminal is the user's
     int wake[2];    // the signal handlers' wake-up pipe
@@ -273,13 +286,19 @@ void clear_terminal() {
 }
 
 // A full repaint: after a resize, a stop, or a command that wrote to the
-// terminal.
+// terminal. On a terminal too small for the screen, the line that asks for
+// room instead, drawn anew at each resize.
 void repaint_in_full() {
-    term.too_small = !size_ok();
-    if (term.too_small)
-        forget_view(term.view);
-    else
+    int rows = 0, columns = 0;
+    term.too_small = !size_ok(&rows, &columns);
+    if (!term.too_small) {
         clear_terminal();
+        return;
+    }
+    std::string out;
+    render_size_notice(rows, columns, out);
+    write_all(out);
+    forget_view(term.view);
 }
 
 void terminal_present() {
@@ -303,8 +322,30 @@ void terminal_present() {
 void queue_input(std::string_view bytes, std::int64_t arrived_us) {
     if (bytes.empty()) return;
     // The Esc time runs from the arrival of the oldest byte queued.
-    if (term.input.empty()) term.input_time_us = arrived_us;
+    if (term.input.empty())
+        term.input_time_us = arrived_us;
+    else if (arrived_us - term.last_input_us >= esc_timeout_us)
+        term.pauses.push_back({term.input.size(), arrived_us});
+    term.last_input_us = arrived_us;
     term.input.append(bytes);
+}
+
+// Takes the first `used` bytes of the queued input; after a pause the Esc
+// time runs from when the bytes after it came.
+void take_input(std::size_t used) {
+    term.input.erase(0, used);
+    for (Pause& p : term.pauses)
+        p.at -= used;
+    while (!term.pauses.empty() && term.pauses.front().at == 0) {
+        term.input_time_us = term.pauses.front().arrived_us;
+        term.pauses.erase(term.pauses.begin());
+    }
+}
+
+void drop_input() {
+    term.input.clear();
+    term.pauses.clear();
+    term.replies.clear();
 }
 
 // Takes the terminal's answers out of what has come; the start of an answer
@@ -387,19 +428,37 @@ void stop_by_key() {
 }
 
 std::string terminal_poll_key() {
-    read_available();
+    read_available(); // a hang-up is seen while keys are held as well
+    if (term.too_small) return "";
     release_stale_replies();
     while (!term.input.empty()) {
-        DecodedKey d = decode_key(term.keys, term.input, now_us() - term.input_time_us);
+        std::string_view bytes = term.input;
+        std::int64_t age = now_us() - term.input_time_us;
+        if (!term.pauses.empty()) {
+            // Nothing came within the Esc time after these: they stand alone.
+            bytes = bytes.substr(0, term.pauses.front().at);
+            age = std::max(age, esc_timeout_us);
+        }
+        DecodedKey d = decode_key(term.keys, bytes, age);
         if (d.used == 0) return ""; // the start of a sequence, still young
-        term.input.erase(0, d.used);
+        take_input(d.used);
         if (d.suspend) stop_by_key();
         if (!d.key.empty()) return d.key;
     }
     return "";
 }
 
+// On a terminal too small for the screen the last frame is drawn as far
+// as it fits, with the cursor where the shell's prompt is to come.
 [[noreturn]] void terminal_exit(int status) {
+    terminal_present(); // a resize not seen yet is seen now
+    if (term.too_small) {
+        int rows = 0, columns = 0;
+        size_ok(&rows, &columns);
+        std::string out;
+        render_clipped(console, rows, columns, term.profile.caps, out);
+        write_all(out);
+    }
     restore_terminal();
     std::exit(status);
 }
@@ -415,8 +474,10 @@ std::string terminal_poll_key() {
     std::_Exit(128 + SIGHUP);
 }
 
-// Milliseconds until the Esc time of queued bytes is up; -1 nothing queued.
+// Milliseconds until the Esc time of queued bytes is up; -1 nothing queued,
+// or keys are held: no time runs out for them meanwhile.
 int esc_wait_ms() {
+    if (term.too_small) return -1;
     std::int64_t since = -1;
     if (!term.input.empty()) since = term.input_time_us;
     if (!term.replies.empty() && (since < 0 || term.replies_time_us < since))
@@ -475,7 +536,7 @@ void terminal_reclaim(bool keep_screen) {
     const bool resized = term.resized;
     term.resized = 0;
     term.continued = 0;
-    if (keep_screen && !resized && term.view.valid) {
+    if (keep_screen && !resized && term.view.valid && size_ok()) {
         write_all(cursor_hide);
         term.view.shown.state.cursor_visible = false;
         term.view.pen = -1;
@@ -485,8 +546,7 @@ void terminal_reclaim(bool keep_screen) {
     } else {
         repaint_in_full();
     }
-    term.input.clear();
-    term.replies.clear();
+    drop_input();
 }
 
 void terminal_forget_screen() {

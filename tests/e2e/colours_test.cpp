@@ -51,4 +51,54 @@ TEST(Colours, FormByTerminalAndEnvironment) {
     }
 }
 
+bool same_cell(const Cell& a, const Cell& b) {
+    return a.text == b.text && a.fg == b.fg && a.bg == b.bg && a.fg_rgb == b.fg_rgb &&
+           a.bg_rgb == b.bg_rgb && a.blink == b.blink && a.bold == b.bold && a.reverse == b.reverse;
+}
+
+// Every cell of both screens alike; the first that differs is named.
+void expect_same_screens(Session* a, Session* b) {
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+            if (!same_cell(cell_at(a, row, column), cell_at(b, row, column))) {
+                ADD_FAILURE() << "cell " << row << "," << column << " differs";
+                return;
+            }
+    EXPECT_EQ(cursor_row(a), cursor_row(b));
+    EXPECT_EQ(cursor_column(a), cursor_column(b));
+}
+
+// xterm-256color erases in the background (bce) and has ECH, so runs of
+// blanks go as erases; tmux-256color has no bce and gets the blanks
+// written. The cells come out the same, in either form of colour.
+TEST(Colours, ErasedBlanksShowAsWrittenOnes) {
+    for (const char* form : {"ansi", "pc"}) {
+        SCOPED_TRACE(form);
+        SessionOptions options;
+        options.env = {{"QLABELS_COLORS", form}};
+        Qlabels erasing("xterm-256color", options), writing("tmux-256color", options);
+        ASSERT_TRUE(erasing.ready());
+        ASSERT_TRUE(writing.ready());
+        EXPECT_NE(received(erasing.s).find("\x1b[80X"), std::string::npos);
+        EXPECT_EQ(received(writing.s).find("X\x1b["), std::string::npos);
+        // The blue screen fills every row outside the entry block, up to
+        // column 80.
+        for (int row = 1; row <= 24; ++row)
+            for (int column : {1, 2, 13, 67, 79, 80}) {
+                const Cell c = cell_at(erasing.s, row, column);
+                if (std::string(form) == "ansi")
+                    EXPECT_EQ(c.bg, ansi_blue) << row << "," << column;
+                else
+                    EXPECT_EQ(c.bg_rgb, pc_blue) << row << "," << column;
+            }
+        expect_same_screens(erasing.s, writing.s);
+
+        for (Qlabels* q : {&erasing, &writing}) {
+            send_key(q->s, VTERM_KEY_ESCAPE);
+            EXPECT_EQ(q->exit_code(), 0);
+        }
+        expect_same_screens(erasing.s, writing.s); // the closing screen
+    }
+}
+
 } // namespace

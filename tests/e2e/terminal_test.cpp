@@ -1,6 +1,9 @@
 // The console on a real terminal: start, colours, keys, exit and signals.
 #include "tests/e2e/e2e.h"
 
+#include "tests/support/files.h"
+
+#include <filesystem>
 #include <sys/resource.h>
 
 namespace {
@@ -121,17 +124,28 @@ TEST(Terminal, TheUsersCursorStyleComesBack) {
         const char* term;
         const char* style; // what the user had
         bool answered;
+        const char* restored; // the DECSCUSR the restore sends, after autowrap on
         int shape;
         bool blink;
     } cases[] = {
-        {"steady underline", "xterm-256color", "\x1b[4 q", true, VTERM_PROP_CURSORSHAPE_UNDERLINE,
-         false},
-        {"steady bar", "xterm-256color", "\x1b[6 q", true, VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
-        {"blinking bar", "xterm-256color", "\x1b[5 q", true, VTERM_PROP_CURSORSHAPE_BAR_LEFT, true},
-        {"steady block", "xterm-256color", "\x1b[2 q", true, VTERM_PROP_CURSORSHAPE_BLOCK, false},
-        {"under tmux", "tmux-256color", "\x1b[4 q", true, VTERM_PROP_CURSORSHAPE_UNDERLINE, false},
-        // A terminal that does not say: Se, a steady block.
-        {"no answer", "xterm-256color", "\x1b[4 q", false, VTERM_PROP_CURSORSHAPE_BLOCK, false},
+        {"steady underline", "xterm-256color", "\x1b[4 q", true, "\x1b[4 q",
+         VTERM_PROP_CURSORSHAPE_UNDERLINE, false},
+        {"steady bar", "xterm-256color", "\x1b[6 q", true, "\x1b[6 q",
+         VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},
+        {"blinking bar", "xterm-256color", "\x1b[5 q", true, "\x1b[5 q",
+         VTERM_PROP_CURSORSHAPE_BAR_LEFT, true},
+        {"steady block", "xterm-256color", "\x1b[2 q", true, "\x1b[2 q",
+         VTERM_PROP_CURSORSHAPE_BLOCK, false},
+        {"under tmux", "tmux-256color", "\x1b[4 q", true, "\x1b[4 q",
+         VTERM_PROP_CURSORSHAPE_UNDERLINE, false},
+        // A terminal that does not say (tmux answers only the device
+        // attributes): its own default shape, never terminfo's Se, which
+        // is a steady block there. The emulator's default is a blinking
+        // block.
+        {"no answer", "xterm-256color", "\x1b[4 q", false, "\x1b[0 q", VTERM_PROP_CURSORSHAPE_BLOCK,
+         true},
+        {"no answer under tmux", "tmux-256color", "\x1b[4 q", false, "\x1b[0 q",
+         VTERM_PROP_CURSORSHAPE_BLOCK, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +160,11 @@ TEST(Terminal, TheUsersCursorStyleComesBack) {
         EXPECT_EQ(q.exit_code(), 0);
         EXPECT_EQ(cursor_shape(q.s), c.shape);
         EXPECT_EQ(cursor_blink(q.s), c.blink);
+        const std::string out = received(q.s);
+        EXPECT_NE(out.find(std::string("\x1b[?7h") + c.restored), std::string::npos);
+        if (std::string(c.style) != "\x1b[2 q") {
+            EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos); // Se, never sent
+        }
     }
 }
 
@@ -239,23 +258,150 @@ TEST(Terminal, NoColoursWhereTheTerminalHasNone) {
     EXPECT_EQ(q.exit_code(), 0);
 }
 
-TEST(Terminal, ResizeRepaintsAndASmallTerminalWaits) {
+// The line a terminal smaller than 80 x 25 shows, clipped to its width.
+std::string size_notice(int rows, int columns) {
+    return ("qlabels: please make the terminal at least 80 x 25 (it is " + std::to_string(columns) +
+            " x " + std::to_string(rows) + ")")
+        .substr(0, static_cast<std::size_t>(columns));
+}
+
+// Only the notice on the terminal, in its own colours.
+void expect_only_the_notice(Session* s, int rows, int columns) {
+    EXPECT_EQ(screen_text(s), size_notice(rows, columns) + std::string(rows, '\n'));
+    EXPECT_EQ(cell_at(s, 1, 1).fg, -1);
+    EXPECT_EQ(cell_at(s, 1, 1).bg, -1);
+    EXPECT_EQ(cell_at(s, 2, 1).bg, -1);
+}
+
+TEST(Terminal, ASmallTerminalIsToldAndItsKeysWait) {
     Qlabels q;
     ASSERT_TRUE(q.ready());
     send_text(q.s, "abc");
     ASSERT_TRUE(wait_for_text(q.s, 10, 35, "abc"));
 
     resize(q.s, 20, 70); // too small: the program keeps running
+    ASSERT_TRUE(wait_for_text(q.s, 1, 1, size_notice(20, 70)));
+    ASSERT_TRUE(wait_quiet(q.s, 50));
+    expect_only_the_notice(q.s, 20, 70);
+    reset_bytes_received(q.s);
+    send_text(q.s, "de"); // held: nothing is drawn
     wait_quiet(q.s, 100);
-    send_text(q.s, "d");
-    resize(q.s, 30, 100); // grows again: repainted whole
-    ASSERT_TRUE(wait_for_text(q.s, 10, 35, "abcd"));
+    EXPECT_EQ(bytes_received(q.s), 0u);
+    resize(q.s, 22, 60); // told again, for the new size
+    ASSERT_TRUE(wait_for_text(q.s, 1, 1, size_notice(22, 60)));
+    ASSERT_TRUE(wait_quiet(q.s, 50));
+    expect_only_the_notice(q.s, 22, 60);
+
+    resize(q.s, 30, 100); // grows again: repainted whole, then the held keys
+    ASSERT_TRUE(wait_for_text(q.s, 10, 35, "abcde"));
+    ASSERT_TRUE(wait_quiet(q.s, 50));
+    EXPECT_EQ(row_text(q.s, 1), "");
+    EXPECT_EQ(cell_at(q.s, 1, 1).bg, ansi_blue);
     EXPECT_EQ(row_text(q.s, 11), "               Address:");
     EXPECT_EQ(cell_at(q.s, 25, 80).bg, ansi_red);
     EXPECT_EQ(cell_at(q.s, 26, 81).bg, -1); // nothing beside or below the screen
     EXPECT_EQ(row_text(q.s, 26), "");
+    EXPECT_EQ(cursor_row(q.s), 10);
+    EXPECT_EQ(cursor_column(q.s), 40);
+
+    // An Esc held, and a key a while after it: Esc and then that key, as
+    // typed (Esc leaves the editor), not Alt with the key.
+    resize(q.s, 20, 70);
+    ASSERT_TRUE(wait_for_text(q.s, 1, 1, size_notice(20, 70)));
     send_key(q.s, VTERM_KEY_ESCAPE);
+    wait_quiet(q.s, 300); // far beyond the Esc time
+    send_text(q.s, "x");
+    wait_quiet(q.s, 100);
+    EXPECT_FALSE(has_exited(q.s)); // held, not acted on unseen
+    expect_only_the_notice(q.s, 20, 70);
+    resize(q.s, 25, 80);
     EXPECT_EQ(q.exit_code(), 0);
+    EXPECT_EQ(row_text(q.s, 4), "    continue to use it."); // the closing screen, whole
+    EXPECT_EQ(cursor_row(q.s), 10);
+    EXPECT_EQ(cursor_column(q.s), 1);
+}
+
+// The closing screen as the program leaves it, row by row.
+std::string closing_row(int row) {
+    const std::string contact(29, ' ');
+    const std::string rows[9] = {
+        std::string(25, ' ') + " \xE2\x96\xA0 Marrowgate Label Works \xE2\x96\xA0",
+        "",
+        "    Thank you for using Quillotype Address Labels utility. I hope you",
+        "    continue to use it.",
+        "",
+        contact + "Ambrose K. Tindlebury",
+        contact + "Marrowgate Label Works",
+        contact + "P.O. Box 0000",
+        contact + "Fernhollow Springs, ZZ 00000",
+    };
+    return row <= 9 ? rows[row - 1] : "";
+}
+
+// Keys are held while the terminal is small, so no key ends the program
+// then; the print command does: it runs with the terminal the user's, the
+// terminal is shrunk meanwhile, and the closing screen comes the moment it
+// returns. What fits is drawn, the prompt's place below it.
+TEST(Terminal, AnEndWhileSmallLeavesWhatFitsOfTheClosingScreen) {
+    const struct Case {
+        const char* name;
+        int rows, columns;
+        int cursor_row;
+        int first_row; // the closing screen's row on the terminal's first
+    } cases[] = {
+        {"the cursor's row fits", 20, 70, 10, 1},
+        {"it does not: a line feed on the last row", 8, 70, 8, 2},
+        {"wider than 80 columns", 20, 100, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[] = "/tmp/qlabels-e2e-small-XXXXXX";
+        const std::filesystem::path dir = mkdtemp(name);
+        // An interpreter that waits for a line, in place of printing.
+        write_executable(dir / "interpreter",
+                         "#!/bin/sh\nprintf 'command waiting\\n'\nread answer\n");
+        SessionOptions options;
+        options.cwd = dir.string();
+        options.env = {{"COMSPEC", (dir / "interpreter").string()}};
+        Qlabels q("xterm-256color", options);
+        ASSERT_TRUE(q.ready());
+        send_text(q.s, "Jane Doe\r1 Main St\rSpringfield\r");
+        ASSERT_TRUE(wait_for_text(q.s, 17, 30, "Correct ? Y/N"));
+        send_text(q.s, "y");
+        ASSERT_TRUE(wait_for_text(q.s, 18, 30, "How many labels ->"));
+        send_text(q.s, "1\rTimes\r");
+        ASSERT_TRUE(wait_for_text(q.s, 20, 20, "<ENTER> to begin printing; <ESC> to quit"));
+        send_text(q.s, "\r");
+        ASSERT_TRUE(wait_until(q.s, [](Session* s) {
+            return screen_text(s).find("command waiting") != std::string::npos;
+        }));
+        resize(q.s, c.rows, c.columns);
+        send_text(q.s, "\r"); // the command returns
+        EXPECT_EQ(q.exit_code(), 0);
+        wait_quiet(q.s, 50);
+
+        for (int row = 1; row <= c.rows; ++row) {
+            const int shown = row + c.first_row - 1;
+            std::string expected = shown <= std::min(c.rows, 25) ? closing_row(shown) : "";
+            // Clipped at the width: the rows are ASCII but for the banner's
+            // squares, which lie inside every width here.
+            EXPECT_EQ(row_text(q.s, row), expected) << "row " << row;
+        }
+        const int text_row = 4 - c.first_row;        // "Thank you ..."
+        EXPECT_EQ(cell_at(q.s, text_row, 5).fg, 11); // bright yellow
+        EXPECT_EQ(cell_at(q.s, text_row, 1).bg, ansi_blue);
+        EXPECT_EQ(cell_at(q.s, text_row, std::min(c.columns, 80)).bg, ansi_blue);
+        EXPECT_EQ(cell_at(q.s, text_row, 81).bg, -1); // nothing past column 80
+        if (c.first_row == 1) {
+            EXPECT_TRUE(cell_at(q.s, 1, 30).blink);
+        } else {
+            EXPECT_EQ(cell_at(q.s, c.rows, 1).bg, -1); // the line fed in, for the prompt
+        }
+        EXPECT_EQ(cursor_row(q.s), c.cursor_row);
+        EXPECT_EQ(cursor_column(q.s), 1);
+        expect_terminal_restored(q);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(Terminal, RefusesATerminalThatCannotDoTheJob) {

@@ -10,12 +10,21 @@ namespace {
 using Entry = std::map<std::string, std::string>;
 
 // The capabilities that matter here, as infocmp shows them.
-const Entry xterm = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "256"},
-                     {"Ss", "\x1b[%p1%d q"},         {"Se", "\x1b[2 q"},
-                     {"smkx", "\x1b[?1h\x1b="},      {"rmkx", "\x1b[?1l\x1b>"}};
+const Entry xterm = {{"cup", "\x1b[%i%p1%d;%p2%dH"},
+                     {"colors", "256"},
+                     {"Ss", "\x1b[%p1%d q"},
+                     {"Se", "\x1b[2 q"},
+                     {"smkx", "\x1b[?1h\x1b="},
+                     {"rmkx", "\x1b[?1l\x1b>"},
+                     {"bce", "flag"},
+                     {"ech", "\x1b[%p1%dX"}};
 const Entry ss_without_se = {
     {"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "8"}, {"Ss", "\x1b[%p1%d q"}};
-const Entry linux_console = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "8"}};
+const Entry linux_console = {
+    {"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "8"}, {"bce", "flag"}, {"ech", "\x1b[%p1%dX"}};
+const Entry bce_without_ech = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "8"}, {"bce", "flag"}};
+const Entry ech_without_bce = {
+    {"cup", "\x1b[%i%p1%d;%p2%dH"}, {"colors", "8"}, {"ech", "\x1b[%p1%dX"}};
 const Entry vt100 = {
     {"cup", "\x1b[%i%p1%d;%p2%dH$<5>"}, {"smkx", "\x1b[?1h\x1b="}, {"rmkx", "\x1b[?1l\x1b>"}};
 const Entry dumb = {};
@@ -57,16 +66,21 @@ TEST(Profile, WhatEachTerminalCanDo) {
         const char* name;
         const Entry* entry;
         bool linux;
-        bool addressable, colours, bright, asks;
+        bool addressable, colours, bright, asks, erases;
         const char* underline;
         const char* enter;
     } cases[] = {
-        {"xterm-256color", &xterm, false, true, true, true, true, "\x1b[3 q",
+        {"xterm-256color", &xterm, false, true, true, true, true, true, "\x1b[3 q",
          "\x1b[?1h\x1b=\x1b[?7l"},
-        {"Ss without Se", &ss_without_se, false, true, true, false, true, "\x1b[3 q", "\x1b[?7l"},
-        {"linux", &linux_console, true, true, true, true, false, "\x1b[?2c", "\x1b[?7l"},
-        {"vt100", &vt100, false, true, false, false, false, "", "\x1b[?1h\x1b=\x1b[?7l"},
-        {"dumb", &dumb, false, false, false, false, false, "", "\x1b[?7l"},
+        {"Ss without Se, no bce (as tmux)", &ss_without_se, false, true, true, false, true, false,
+         "\x1b[3 q", "\x1b[?7l"},
+        {"linux", &linux_console, true, true, true, true, false, true, "\x1b[?2c", "\x1b[?7l"},
+        {"bce without ech", &bce_without_ech, false, true, true, false, false, false, "",
+         "\x1b[?7l"},
+        {"ech without bce", &ech_without_bce, false, true, true, false, false, false, "",
+         "\x1b[?7l"},
+        {"vt100", &vt100, false, true, false, false, false, false, "", "\x1b[?1h\x1b=\x1b[?7l"},
+        {"dumb", &dumb, false, false, false, false, false, false, "", "\x1b[?7l"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +89,7 @@ TEST(Profile, WhatEachTerminalCanDo) {
         EXPECT_EQ(p.caps.colour != ColourForm::none, c.colours);
         EXPECT_EQ(p.caps.bright_sgr, c.bright);
         EXPECT_EQ(p.asks_cursor_style, c.asks);
+        EXPECT_EQ(p.caps.erases_blanks, c.erases);
         EXPECT_EQ(p.caps.cursor_underline, c.underline);
         EXPECT_EQ(p.enter, c.enter);
     }
@@ -131,8 +146,9 @@ TEST(Profile, RestoreGivesTheUserTheirCursorStyle) {
         {"reported steady underline", &xterm, false, 4,
          "\x1b[0m\x1b[?7h\x1b[4 q\x1b[?1l\x1b>\x1b[?25h"},
         {"reported the default", &xterm, false, 0, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?25h"},
-        {"nothing reported: Se", &xterm, false, -1,
-         "\x1b[0m\x1b[?7h\x1b[2 q\x1b[?1l\x1b>\x1b[?25h"},
+        // Se would be a steady block in xterm and tmux: the default instead.
+        {"nothing reported, Se there", &xterm, false, -1,
+         "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?1l\x1b>\x1b[?25h"},
         {"nothing reported, no Se", &ss_without_se, false, -1, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
         {"the Linux console", &linux_console, true, -1, "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h"},
         {"a report where no style is set is not used", &vt100, false, 4,

@@ -16,6 +16,9 @@ const TerminalCaps xterm_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q"};
 const TerminalCaps linux_caps{true, "\x1b[?2c", "\x1b[?4c", "\x1b[?8c"};
 const TerminalCaps plain_caps{false, "", "", ""};
 const TerminalCaps direct_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::pc};
+// xterm-256color and the Linux console: bce and ech.
+const TerminalCaps bce_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::ansi, true};
+const TerminalCaps direct_bce_caps{true, "\x1b[3 q", "\x1b[1 q", "\x1b[1 q", ColourForm::pc, true};
 
 // PC colour of each ANSI colour (the mapping is its own inverse).
 constexpr int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -26,12 +29,18 @@ constexpr int pc_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0x
                             0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// A small terminal with autowrap off: applies CUP, SGR, cursor visibility
-// and shape sequences and UTF-8 glyphs to an 80 x 25 grid. Anything else
-// (a raw control byte, an unknown sequence) is a failure.
+// Room for terminals larger than the screen.
+constexpr int grid_rows = 32, grid_columns = 100;
+
+// A small terminal with autowrap off: applies CUP, SGR, ECH and ED 2 (in the
+// background of the pen, as bce has it), line feeds, cursor visibility and
+// shape sequences and UTF-8 glyphs to a grid of `height` x `width`, 25 x 80
+// unless told. Anything else (another control byte, an unknown sequence, a
+// move off the grid) is a failure.
 struct Terminal {
-    std::string glyph[screen_rows][screen_columns];
-    int attribute[screen_rows][screen_columns];
+    std::string glyph[grid_rows][grid_columns];
+    int attribute[grid_rows][grid_columns];
+    int height = screen_rows, width = screen_columns;
     int row = 0, column = 0;
     bool visible = true;
     std::string shape = "terminal's own";
@@ -39,6 +48,7 @@ struct Terminal {
     bool bright = false, blink = false;
 
     Terminal() { scramble(); }
+    Terminal(int rows, int columns) : height(rows), width(columns) { scramble(); }
 
     // What a command run in between might leave behind.
     void scramble() {
@@ -120,12 +130,18 @@ struct Terminal {
         }
         std::string text = out.substr(start, i + 1 - start);
         char final = out[i];
-        if (final == 'H' && !private_mode && params.size() == 2) {
+        if (final == 'H' && !private_mode && params == std::vector<int>{0}) {
+            row = column = 1;
+        } else if (final == 'H' && !private_mode && params.size() == 2) {
             row = params[0], column = params[1];
-            EXPECT_TRUE(row >= 1 && row <= screen_rows && column >= 1 && column <= screen_columns)
-                << text;
+            EXPECT_TRUE(row >= 1 && row <= height && column >= 1 && column <= width) << text;
+        } else if (final == 'J' && !private_mode && params == std::vector<int>{2}) {
+            for (int r = 0; r < height; ++r)
+                blank_row(r);
         } else if (final == 'm' && !private_mode) {
             sgr(params);
+        } else if (final == 'X' && !private_mode && params.size() == 1) {
+            erase(std::max(params[0], 1), text);
         } else if (private_mode && params == std::vector<int>{25} &&
                    (final == 'h' || final == 'l')) {
             visible = final == 'h';
@@ -137,12 +153,58 @@ struct Terminal {
         return i + 1;
     }
 
+    // What an erase leaves: the pen's colours, not its blink.
+    int erased_attribute() const { return pen() < 0 ? -1 : pen() & 0x7F; }
+
+    void blank_row(int r) {
+        std::fill(std::begin(glyph[r]), std::end(glyph[r]), " ");
+        std::fill(std::begin(attribute[r]), std::end(attribute[r]), erased_attribute());
+    }
+
+    // A line feed on the last row scrolls the rows up one.
+    void line_feed() {
+        if (row == 0) {
+            ADD_FAILURE() << "line feed with the cursor unknown";
+            return;
+        }
+        if (row < height) {
+            ++row;
+            return;
+        }
+        for (int r = 1; r < height; ++r)
+            for (int c = 0; c < grid_columns; ++c) {
+                glyph[r - 1][c] = glyph[r][c];
+                attribute[r - 1][c] = attribute[r][c];
+            }
+        blank_row(height - 1);
+    }
+
+    // The erase keeps the pen's colours, not its blink.
+    void erase(int count, const std::string& text) {
+        if (row == 0 || column == 0) {
+            ADD_FAILURE() << "erase with the cursor unknown";
+            return;
+        }
+        EXPECT_LE(column + count - 1, std::min(width, screen_columns))
+            << text << ": past column 80";
+        const int erased = erased_attribute();
+        for (int c = column; c < column + count && c <= width; ++c) {
+            glyph[row - 1][c - 1] = " ";
+            attribute[row - 1][c - 1] = erased;
+        }
+    }
+
     void apply(const std::string& out) {
         size_t i = 0;
         while (i < out.size()) {
             auto b = static_cast<unsigned char>(out[i]);
             if (b == 0x1b) {
                 i = sequence(out, i);
+                continue;
+            }
+            if (b == '\n') {
+                line_feed();
+                ++i;
                 continue;
             }
             if (b < 0x20 || b == 0x7f) {
@@ -157,7 +219,7 @@ struct Terminal {
             }
             glyph[row - 1][column - 1] = out.substr(i, n);
             attribute[row - 1][column - 1] = pen();
-            if (column < screen_columns) ++column;
+            if (column < width) ++column;
             i += n;
         }
     }
@@ -457,6 +519,102 @@ TEST(RenderCells, OnlyChangesAreSent) {
     }
 }
 
+// Where the terminal erases in the background (bce) and has ECH, a run of
+// blanks in one attribute is erased when that is shorter than the blanks.
+TEST(RenderCells, RunsOfBlanksAreErased) {
+    auto blanks = [](int row, int from, int to, int attribute) {
+        return [=](Console& m) {
+            for (int c = from; c <= to; ++c)
+                set_cell(m, row, c, c % 2 ? ' ' : 0, attribute); // codes 0 and 32 alike
+        };
+    };
+    auto both = [](std::function<void(Console&)> a, std::function<void(Console&)> b) {
+        return [=](Console& m) {
+            a(m);
+            b(m);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Console&)> before; // also sent in full first
+        std::function<void(Console&)> change;
+        const char* erased;  // with bce and ech
+        const char* written; // without
+    };
+    const Case cases[] = {
+        {"a long run",
+         {},
+         blanks(3, 10, 29, 0x1F),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    \x1b[5;10H"},
+        {"a short run is written",
+         {},
+         blanks(3, 10, 13, 0x1F),
+         "\x1b[3;10H\x1b[0;97;44m    \x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m    \x1b[5;10H"},
+        {"a run that text follows at once pays the jump back: written",
+         {},
+         both(blanks(3, 10, 19, 0x1F), [](Console& m) { set_cell(m, 3, 20, 'A', 0x1F); }),
+         "\x1b[3;10H\x1b[0;97;44m          A\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m          A\x1b[5;10H"},
+        {"... a longer one is erased all the same",
+         {},
+         both(blanks(3, 10, 29, 0x1F), [](Console& m) { set_cell(m, 3, 30, 'A', 0x1F); }),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[3;30HA\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    A\x1b[5;10H"},
+        {"one attribute a run",
+         {},
+         both(blanks(3, 10, 29, 0x1F), blanks(3, 30, 49, 0x30)),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[3;30H\x1b[0;30;46m\x1b[20X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    \x1b[0;30;46m                    "
+         "\x1b[5;10H"},
+        {"blinking blanks are written: an erase keeps no blink",
+         {},
+         blanks(3, 10, 29, 0x9F),
+         "\x1b[3;10H\x1b[0;97;44;5m                    \x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44;5m                    \x1b[5;10H"},
+        {"up to column 80, never past it",
+         {},
+         blanks(7, 61, 80, 0x1F),
+         "\x1b[7;61H\x1b[0;97;44m\x1b[20X\x1b[5;10H",
+         "\x1b[7;61H\x1b[0;97;44m                    \x1b[5;10H"},
+        {"blanks shown already inside the run are erased with it", blanks(3, 15, 16, 0x1F),
+         blanks(3, 10, 29, 0x1F), "\x1b[3;10H\x1b[0;97;44m\x1b[20X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m                    \x1b[5;10H"},
+        {"... not those after its last change", blanks(3, 25, 29, 0x1F), blanks(3, 10, 24, 0x1F),
+         "\x1b[3;10H\x1b[0;97;44m\x1b[15X\x1b[5;10H",
+         "\x1b[3;10H\x1b[0;97;44m               \x1b[5;10H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const TerminalCaps* caps : {&bce_caps, &xterm_caps}) {
+            Settled s(*caps, c.before);
+            c.change(s.model);
+            EXPECT_EQ(s.frame(), caps == &bce_caps ? c.erased : c.written);
+            EXPECT_EQ(s.frame(), "") << "the erased cells count as drawn";
+        }
+    }
+}
+
+TEST(RenderFrame, AWholeScreenOfBlanksIsOneEraseARow) {
+    Console model = fresh_console();
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_columns; ++c)
+            set_cell(model, r, c, ' ', 0x1E);
+    TerminalView view{};
+    forget_view(view);
+    view.row = view.column = 1; // after the backend's clear
+    std::string out = render(model, view, bce_caps);
+    std::string expected = "\x1b[0;93;44m\x1b[80X";
+    for (int r = 2; r <= screen_rows; ++r)
+        expected += "\x1b[" + std::to_string(r) + ";1H\x1b[80X";
+    EXPECT_EQ(out, expected + "\x1b[?25l\x1b[1;1H");
+    Terminal t;
+    t.row = t.column = 1;
+    t.apply(out);
+    expect_shows(t, model, bce_caps);
+}
+
 TEST(RenderFrame, WholeAfterForgetView) {
     Settled s(xterm_caps, [](Console& m) {
         for (int r = 1; r <= screen_rows; ++r)
@@ -586,8 +744,8 @@ TEST(RenderFrame, AppendsToTheCallersString) {
 }
 
 TEST(RenderFrame, RandomModelsRoundTrip) {
-    const TerminalCaps* const all_caps[] = {&xterm_caps, &linux_caps, &plain_caps, // bold brights
-                                            &direct_caps};
+    const TerminalCaps* const all_caps[] = {&xterm_caps,  &linux_caps, &plain_caps, // bold brights
+                                            &direct_caps, &bce_caps,   &direct_bce_caps};
     std::mt19937 rng(20240611);
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<>(low, high)(rng); };
     for (const TerminalCaps* caps : all_caps) {
@@ -599,12 +757,14 @@ TEST(RenderFrame, RandomModelsRoundTrip) {
             int changes = pick(0, 3) == 0 ? pick(0, 2000) : pick(0, 12);
             for (int i = 0; i < changes; ++i) {
                 int r = pick(1, screen_rows), c = pick(1, screen_columns);
-                // Runs in a few attributes, like a real screen, and any byte.
-                int run = pick(1, 6);
+                // Runs in a few attributes, like a real screen, and any
+                // byte; long runs of blanks now and then.
+                const bool blanks = pick(0, 3) == 0;
+                int run = blanks ? pick(1, 40) : pick(1, 6);
                 int attribute =
                     pick(0, 3) == 0 ? pick(0, 255) : std::vector{7, 0x1E, 0x70}[pick(0, 2)];
                 for (int k = 0; k < run && c + k <= screen_columns; ++k)
-                    set_cell(model, r, c + k, pick(0, 255), attribute);
+                    set_cell(model, r, c + k, blanks ? pick(0, 1) * ' ' : pick(0, 255), attribute);
             }
             place_cursor(model, pick(1, screen_rows), pick(1, screen_columns + 1));
             if (pick(0, 4) == 0) model.state.cursor_visible = !model.state.cursor_visible;
@@ -620,6 +780,88 @@ TEST(RenderFrame, RandomModelsRoundTrip) {
             ASSERT_FALSE(testing::Test::HasFailure());
         }
     }
+}
+
+TEST(RenderSizeNotice, OneLineClippedToTheWidth) {
+    const std::string line = "qlabels: please make the terminal at least 80 x 25 (it is 70 x 20)";
+    const struct Case {
+        int rows, columns;
+        std::string expected;
+    } cases[] = {
+        {20, 70, "\x1b[0m\x1b[H\x1b[2J" + line},
+        {24, 40, "\x1b[0m\x1b[H\x1b[2J" + std::string("qlabels: please make the terminal at lea")},
+        {30, 79,
+         "\x1b[0m\x1b[H\x1b[2Jqlabels: please make the terminal at least 80 x 25 (it is 79 x 30)"},
+        {0, 0, "\x1b[0m\x1b[H\x1b[2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        std::string out;
+        render_size_notice(c.rows, c.columns, out);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+// The last frame on a terminal smaller than the screen: what fits, on a
+// cleared terminal, and the cursor where the shell's prompt comes.
+TEST(RenderClipped, WhatFitsAndThePromptBelowIt) {
+    Console model = fresh_console();
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_columns; ++c)
+            // Text in a few colours between long runs of blanks.
+            set_cell(model, r, c, c % 30 < 12 ? 'a' + (r + c) % 26 : ' ',
+                     c < 40 ? 0x1E : 0x30 + r % 2);
+    model.state.cursor_visible = true;
+    const struct Case {
+        const char* name;
+        int rows, columns;
+        int model_row, model_column;
+        int row, column; // where the cursor ends
+        bool scrolled;   // a line feed on the last row moved the cells up one
+    } cases[] = {
+        {"the cursor within", 20, 70, 10, 1, 10, 1, false},
+        {"the cursor's row below the terminal", 8, 70, 10, 1, 8, 1, true},
+        {"the cursor's column beyond it", 20, 40, 10, 60, 20, 1, true},
+        {"one row short", 24, 80, 25, 1, 24, 1, true},
+        {"wider: 80 columns drawn, the cursor on column 80", 20, 100, 12, 81, 12, 80, false},
+        {"taller and narrower: the row below the cells", 30, 70, 10, 75, 26, 1, false},
+    };
+    for (const TerminalCaps* caps : {&xterm_caps, &bce_caps})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (caps == &bce_caps ? ", bce" : ""));
+            place_cursor(model, c.model_row, c.model_column);
+            std::string out;
+            render_clipped(model, c.rows, c.columns, *caps, out);
+            EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[H\x1b[2J")) << "cleared first";
+            Terminal t(c.rows, c.columns);
+            t.apply(out);
+            const int shift = c.scrolled ? 1 : 0;
+            for (int r = 1; r <= c.rows; ++r)
+                for (int col = 1; col <= std::min(c.columns, grid_columns); ++col) {
+                    const int model_row = r + shift;
+                    const bool drawn = model_row <= std::min(c.rows, screen_rows) &&
+                                       col <= std::min(c.columns, screen_columns);
+                    std::string glyph = " ";
+                    int attribute = -1; // cleared, in the terminal's own colours
+                    if (drawn) {
+                        const std::uint8_t* cell = screen_cell(model.screen, model_row, col);
+                        glyph = cp437_utf8[cell[0]];
+                        attribute = cell[1];
+                    }
+                    if (t.glyph[r - 1][col - 1] != glyph ||
+                        t.attribute[r - 1][col - 1] != attribute) {
+                        ADD_FAILURE()
+                            << "row " << r << " col " << col << ": \"" << t.glyph[r - 1][col - 1]
+                            << "\" in " << t.attribute[r - 1][col - 1] << ", expected \"" << glyph
+                            << "\" in " << attribute;
+                        r = c.rows; // one failure a case
+                        break;
+                    }
+                }
+            EXPECT_EQ(t.row, c.row);
+            EXPECT_EQ(t.column, c.column);
+            EXPECT_EQ(t.pen(), -1) << "the pen reset for the prompt";
+        }
 }
 
 } // namespace
