@@ -99,6 +99,44 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The peer: dialog's form of the same three fields on the same terminal,
+// from its start until it is drawn and quiet.
+void BM_FirstFrameDialogForm(benchmark::State& state) {
+    for (auto _ : state) {
+        SessionOptions options;
+        options.program = "dialog";
+        options.term = "xterm-256color";
+        options.args = {"--form", "Address",
+                        "12",     "60",
+                        "3",      "Name:",
+                        "1",      "1",
+                        "",       "1",
+                        "20",     "25",
+                        "0",      "Address:",
+                        "2",      "1",
+                        "",       "2",
+                        "20",     "25",
+                        "0",      "City, State  ZIP",
+                        "3",      "1",
+                        "",       "3",
+                        "20",     "30",
+                        "0"};
+        Session* s = start_session(options);
+        if (!s ||
+            !wait_until(
+                s,
+                [](Session* ss) { return screen_text(ss).find("Name:") != std::string::npos; }) ||
+            !wait_quiet(s, 100)) {
+            if (s) end_session(s);
+            state.SkipWithError("dialog did not start (Debian dialog)");
+            return;
+        }
+        state.counters["start_bytes_dialog"] = static_cast<double>(bytes_received(s));
+        end_session(s);
+    }
+}
+BENCHMARK(BM_FirstFrameDialogForm)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -18,9 +18,9 @@ packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libpango1.0-dev libcairo2-dev fonts-dejavu-core poppler-utils scdoc)
 
 # What only the tests need: a print server and its lp, for the test that
-# prints to a real one; man to render the manual pages; dpkg-dev and file
-# for the Debian package's computed dependencies.
-test_packages=(cups-daemon cups-client man-db dpkg-dev file)
+# prints to a real one; man to render the manual pages; dialog, the peer
+# the terminal benchmark measures the start's bytes against.
+test_packages=(cups-daemon cups-client man-db dialog)
 
 # install_packages [PACKAGE...]: the build's packages, or those named.
 install_packages() {
