@@ -18,6 +18,14 @@ namespace {
 
 } // namespace
 
+bool same_file(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat first {
+    }, second{};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 OutputFile::~OutputFile() {
     if (fd >= 0) close(fd);
     if (!done && !temp_path.empty()) unlink(temp_path.c_str());

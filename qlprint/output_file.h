@@ -19,6 +19,10 @@ struct OutputFile {
     ~OutputFile();
 };
 
+// Whether the paths are one file: the same text, or the same device and
+// inode (through links too).
+bool same_file(const std::string& a, const std::string& b);
+
 // Starts the file at path; fails when the new file cannot be made beside it.
 void open_output(OutputFile& file, const std::string& path);
 

@@ -105,7 +105,7 @@ TEST(QlprintSheet, OffsetsMoveEveryBox) {
 
     // On the roll too, page after page.
     ScratchDir roll_dir;
-    const Printed roll = print(roll_dir, 2, {"+yo", "2m"}, {{"QLPRINT_OFFSET", "9p 0"}});
+    const Printed roll = print(roll_dir, 2, {"+yo", "1m"}, {{"QLPRINT_OFFSET", "9p 0"}});
     const std::map<int, PdfWord> rolled = first_words(roll.pdf);
     ASSERT_EQ(rolled.size(), 2u);
     for (const auto& [number, word] : rolled) {
@@ -114,8 +114,8 @@ TEST(QlprintSheet, OffsetsMoveEveryBox) {
     }
 }
 
-// One size for the whole job, fitted to the cell; +pw and +pl, which the
-// cell overrides, are named once.
+// One size for the whole job, fitted to the cell; +pw, which the cell
+// overrides, is named once, the print command's own +pl 1i not at all.
 TEST(QlprintSheet, TheCellDecidesTheSize) {
     ScratchDir dir;
     // Written directly: the label program's lines are never this long.
@@ -125,8 +125,8 @@ TEST(QlprintSheet, TheCellDecidesTheSize) {
     const RunResult run = run_qlprint_binary(
         {"name.fil", "+st", "L7163", "+pw", "8i", "+pl", "1i", "-tm", "-bm"}, dir.path);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "qlprint: +pw and +pl are ignored on L7163: its labels are 3.90 in x "
-                       "1.50 in\n");
+    EXPECT_EQ(run.err, "qlprint: +pw is ignored on L7163: its labels are 3.90 in x 1.50 in, with "
+                       "margins of 0.25 in at the sides\n");
     const Stock& stock = *find_stock("L7163");
     std::vector<PdfWord> wides;
     double right = 0;
@@ -141,23 +141,24 @@ TEST(QlprintSheet, TheCellDecidesTheSize) {
     EXPECT_GT(right, second.x + second.width - 18 - 10); // the size fills the line
 }
 
-// The room to print in is the cell's: a page width that would leave none
-// does not count on a sheet, a margin too wide for the cell does.
+// The room to print in is the cell's: a page width or margin that would
+// leave none on the roll does not count on a sheet, where the cell's
+// margins are qlprint's own.
 TEST(QlprintSheet, TheCellsRoomCounts) {
     ScratchDir dir;
     write_file(dir.file("name.fil"), numbered_job(1));
     const RunResult ignored =
-        run_qlprint_binary({"name.fil", "+st", "5160", "+pw", ".5i", "+lm", ".5i"}, dir.path);
+        run_qlprint_binary({"name.fil", "+st", "5160", "+pw", ".5i", "+lm", "1.5i"}, dir.path);
     EXPECT_EQ(ignored.status, 0) << ignored.err;
+    EXPECT_EQ(ignored.err, "qlprint: +pw and +lm are ignored on 5160: its labels are 2.62 in x "
+                           "1.00 in, with margins of 0.25 in at the sides\n");
+    const std::vector<PdfWord> words = pdf_words(dir.file("labels.pdf"));
+    ASSERT_FALSE(words.empty());
+    EXPECT_NEAR(words[0].x_min, cell_of(*find_stock("5160"), 0).x + 18, 0.5);
     const RunResult roll = run_qlprint_binary({"name.fil", "+pw", ".5i", "+lm", ".5i"}, dir.path);
     EXPECT_EQ(roll.status, 2);
     EXPECT_EQ(roll.err, "qlprint: +lm: a left margin of 0.50 in leaves no room on a page 0.50 in "
                         "wide\n");
-    const RunResult narrow =
-        run_qlprint_binary({"name.fil", "+st", "5160", "+lm", "1.5i"}, dir.path);
-    EXPECT_EQ(narrow.status, 2);
-    EXPECT_EQ(narrow.err, "qlprint: +lm: a left margin of 1.50 in leaves no room on 5160's "
-                          "labels, 2.62 in wide\n");
 }
 
 } // namespace
