@@ -1,5 +1,6 @@
 // The output file, written whole or not at all: the bytes go to a new
-// file beside it, which takes its place by rename once complete.
+// file beside it, which takes its place by rename once complete. The new
+// file is removed on failure and on a fatal signal (qlprint/interrupt.h).
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@ struct OutputFile {
     int error = 0;      // errno of the first failed write; later writes are dropped
     std::string buffer; // the PDF comes in small pieces: written in large ones
     bool done = false;
+    int signal_slot = -1; // where the new file is kept for the signal handler
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
