@@ -226,7 +226,16 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
 
 int run_qlprint(const std::vector<std::string>& args, const Environment& environment,
                 std::FILE* err, int input_fd) {
-    const Outcome outcome = print_job(args, environment, err);
+    Told wait_note;
+    if (!is_wait_mode(environment.wait)) {
+        std::fprintf(err,
+                     "qlprint: QLPRINT_WAIT: \"%s\" is not messages, errors or never; waiting as "
+                     "for messages\n",
+                     escaped(environment.wait).c_str());
+        wait_note.anything = true;
+    }
+    Outcome outcome = print_job(args, environment, err);
+    outcome.told.anything = outcome.told.anything || wait_note.anything;
     if (should_wait(wait_mode(environment.wait), outcome.told) && isatty(input_fd))
         wait_for_enter(input_fd, err);
     return outcome.status;
