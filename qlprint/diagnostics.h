@@ -28,6 +28,10 @@ void notice(Reports& reports, std::string line);
 // its one line whatever a path or a job file holds.
 std::string one_line(std::string text);
 
+// text with every byte that does not print shown escaped ("\t", "\x1b"),
+// UTF-8 characters as they are: a bad line shown as it really is.
+std::string escaped(const std::string& text);
+
 // The most reports shown; the rest are counted in one closing line, so a
 // job file of garbage cannot flood the terminal.
 constexpr int shown_reports = 20;

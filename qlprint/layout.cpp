@@ -1,9 +1,8 @@
 #include "qlprint/layout.h"
 
-#include "qlprint/length.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "qlprint/length.h"
@@ -31,9 +30,10 @@ std::size_t most_lines(const Job& job) {
     return most;
 }
 
-// Reports every line and label that does not fit at size.
-void report_misfits(const Job& job, const Options& options, double size, const Measure& measure,
-                    Reports& reports) {
+// The first label (in job order) or line of it that does not fit at size,
+// said for a message; empty when everything fits.
+std::string first_misfit(const Job& job, const Options& options, double size,
+                         const Measure& measure) {
     const double width = printable_width(options), height = printable_height(options);
     const double line_height = measure.line(size).height;
     Widths widths{measure, size, {}};
@@ -42,17 +42,24 @@ void report_misfits(const Job& job, const Options& options, double size, const M
         const std::string name = "label " + std::to_string(k + 1);
         const double tall = line_height * static_cast<double>(label.lines.size());
         if (tall > height)
-            report(reports, name + ": its " + std::to_string(label.lines.size()) + " lines are " +
-                                inches_text(tall) + " tall; the page holds " + inches_text(height));
+            return name + ": its " + std::to_string(label.lines.size()) + " lines are " +
+                   inches_text(tall) + " tall; the label holds " + inches_text(height);
         for (std::size_t i = 0; i < label.lines.size(); ++i) {
             if (label.lines[i].empty()) continue;
             const double wide = widths.of(label.lines[i]);
             if (wide > width)
-                report(reports, name + ", line " + std::to_string(i + 1) + ": " +
-                                    inches_text(wide) + " wide; the printable width is " +
-                                    inches_text(width));
+                return name + ", line " + std::to_string(i + 1) + ": " + inches_text(wide) +
+                       " wide; the printable width is " + inches_text(width);
         }
     }
+    return "";
+}
+
+// A size for a message, never more than size: "12.3".
+std::string size_text(double size) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::floor(size * 10) / 10);
+    return text;
 }
 
 double step_down(double size) {
@@ -95,29 +102,50 @@ double fitting_size(const Job& job, const Options& options, const Measure& measu
 
 } // namespace
 
-double baseline_of(const Placement& placement, int line) {
-    return placement.first_baseline + placement.line_height * line;
+int block_lines(const Label& label) {
+    int lines = static_cast<int>(label.lines.size());
+    while (lines > 0 && label.lines[static_cast<std::size_t>(lines) - 1].empty())
+        --lines;
+    return lines;
+}
+
+double baseline_of(const Placement& placement, const Label& label, int line) {
+    const double spare = placement.room - placement.line_height * block_lines(label);
+    const double share = placement.align == VerticalAlign::top      ? 0
+                         : placement.align == VerticalAlign::centre ? 0.5
+                                                                    : 1;
+    return placement.top + spare * share + placement.ascent + placement.line_height * line;
 }
 
 Placement place_labels(const Job& job, const Options& options, std::optional<double> fixed_size,
-                       const Measure& measure, Reports& reports) {
+                       const Measure& measure, VerticalAlign align) {
     double size = 0;
     if (fixed_size) {
         size = *fixed_size;
-        report_misfits(job, options, size, measure, reports);
+        const std::string misfit = first_misfit(job, options, size, measure);
+        if (!misfit.empty()) {
+            const double fits = fitting_size(job, options, measure);
+            fail("+fo: at " + size_text(size) + " points " + misfit + "; " +
+                 (fits >= min_font_size ? size_text(fits) + " points is the largest size that fits"
+                                        : "no size fits") +
+                 "; nothing printed");
+        }
     } else if (!job.labels.empty()) {
         size = fitting_size(job, options, measure);
-        if (size < min_font_size) {
-            size = min_font_size;
-            report(reports, "not all lines fit even at " + std::to_string(int(min_font_size)) +
-                                " point; printed at that size");
-            report_misfits(job, options, size, measure, reports);
-        }
+        if (size < min_font_size)
+            fail(first_misfit(job, options, min_font_size, measure) + ", even at " +
+                 size_text(min_font_size) + " point; nothing printed");
     } else {
         size = min_font_size;
     }
     const LineBox line = measure.line(size);
-    return {size, options.left_margin, top_edge(options) + line.ascent, line.height};
+    return {size,
+            options.left_margin,
+            top_edge(options),
+            printable_height(options),
+            line.ascent,
+            line.height,
+            align};
 }
 
 Options cell_options(const Options& options, const Stock& stock, Reports& reports) {
@@ -125,26 +153,76 @@ Options cell_options(const Options& options, const Stock& stock, Reports& report
         check_room(options);
         return options;
     }
+    // The cell is the page, with qlprint's own margins: what the print
+    // command says of the roll's page (+pl 1i +lm .5i -tm -bm) gives way
+    // to the stock without a word, and only a choice of the user's own
+    // that is lost is named.
+    const Options defaults;
     Options cell = options;
     cell.page_width = stock.label_width;
     cell.page_length = stock.label_height;
-    const bool width_differs = options.page_width_given && options.page_width != cell.page_width;
-    const bool length_differs =
-        options.page_length_given && options.page_length != cell.page_length;
-    if (width_differs || length_differs)
-        notice(reports, std::string(width_differs && length_differs ? "+pw and +pl are"
-                                    : width_differs                 ? "+pw is"
-                                                                    : "+pl is") +
-                            " ignored on " + stock.name + ": its labels are " +
-                            inches_text(stock.label_width) + " x " +
-                            inches_text(stock.label_height));
-    if (printable_width(cell) <= 0)
-        fail("+lm: a left margin of " + inches_text(cell.left_margin) + " leaves no room on " +
-             stock.name + "'s labels, " + inches_text(cell.page_width) + " wide");
-    if (printable_height(cell) <= 0)
-        fail(stock.name + "'s labels, " + inches_text(cell.page_length) +
-             " high, leave no room between the margins (-tm, -bm turn them off)");
+    cell.left_margin = defaults.left_margin;
+    cell.top_margin = cell.bottom_margin = true;
+    std::vector<std::string> ignored;
+    if (options.page_width_given && options.page_width != cell.page_width) ignored.push_back("+pw");
+    if (options.page_length_given && options.page_length != print_command_page_length &&
+        options.page_length != cell.page_length)
+        ignored.push_back("+pl");
+    if (options.left_margin_given && options.left_margin != print_command_left_margin &&
+        options.left_margin != cell.left_margin)
+        ignored.push_back("+lm");
+    if (!ignored.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < ignored.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == ignored.size() ? " and " : ", ") + ignored[i];
+        notice(reports, names + (ignored.size() > 1 ? " are" : " is") + " ignored on " +
+                            stock.name + ": its labels are " + inches_text(stock.label_width) +
+                            " x " + inches_text(stock.label_height) + ", with margins of " +
+                            inches_text(cell.left_margin) + " at the sides");
+    }
+    if (printable_width(cell) <= 0 || printable_height(cell) <= 0)
+        fail(stock.name + "'s labels, " + inches_text(cell.page_width) + " x " +
+             inches_text(cell.page_length) + ", leave no room inside their margins");
     return cell;
+}
+
+OffPage off_page(const Settings& settings, const Options& cell, int labels) {
+    const bool sheet = is_sheet(settings.stock);
+    const PageSize page = page_size(cell, settings.stock);
+    // The offsets are the same on every sheet: the cells of the first
+    // sheet that the job uses are all there is to check.
+    const int per_sheet = labels_per_sheet(settings.stock);
+    const int checked = sheet ? std::min(labels, per_sheet) : std::min(labels, 1);
+    // A rounding hair over the edge is the published layout's, not a fault.
+    constexpr double slack = 0.01;
+    for (int label = 0; label < checked; ++label) {
+        const LabelSpot spot = label_spot(settings, label);
+        // On the roll the page is the label: what must stay on it is the
+        // room inside the margins that the lines are printed in.
+        const double left = spot.x + (sheet ? 0 : cell.left_margin);
+        const double top = spot.y + (sheet ? 0 : top_edge(cell));
+        const double right = left + (sheet ? cell.page_width : printable_width(cell));
+        const double bottom = top + (sheet ? cell.page_length : printable_height(cell));
+        const struct {
+            double by;
+            int axis;
+            const char* side;
+        } sides[] = {
+            {-left, 0, "left"},
+            {right - page.width, 0, "right"},
+            {-top, 1, "top"},
+            {bottom - page.height, 1, "bottom"},
+        };
+        OffPage off;
+        for (const auto& side : sides)
+            if (side.by > slack && side.by > off.by)
+                off = {label, 0, side.by, side.axis, side.side};
+        if (off.label >= 0) {
+            off.cell = (settings.start - 1 + label) % per_sheet;
+            return off;
+        }
+    }
+    return {};
 }
 
 PageSize page_size(const Options& options, const Stock& stock) {

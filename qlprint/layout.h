@@ -24,9 +24,8 @@ struct Measure {
     std::function<LineBox(double size)> line;
 };
 
-// The size range of a font: a size found by fitting never goes below the
-// least (lines that still do not fit are reported); a size given outside
-// it is refused.
+// The size range of a font: a size given outside it is refused, and a job
+// that does not fit even at the least size is not printed.
 constexpr double min_font_size = 1.0;
 constexpr double max_font_size = 1000.0;
 
@@ -34,31 +33,53 @@ constexpr double max_font_size = 1000.0;
 constexpr double size_step = 1.0 / 1024;
 
 struct Placement {
-    double size = 0;           // the font size, points
-    double x = 0;              // the left end of every line
-    double first_baseline = 0; // the first line's baseline, from the page's top
+    double size = 0;   // the font size, points
+    double x = 0;      // the left end of every line
+    double top = 0;    // the top of the room lines go in, from the page's top
+    double room = 0;   // its height
+    double ascent = 0; // from a line's top to its baseline
     double line_height = 0;
+    VerticalAlign align = VerticalAlign::top; // where a label's lines sit in the room
 };
 
-// The baseline of a label's line (0-based) on its page.
-double baseline_of(const Placement& placement, int line);
+// The lines of a label's text block: up to its last line that is not
+// blank (a blank line between others keeps its place).
+int block_lines(const Label& label);
+
+// The baseline of a label's line (0-based) on its page: the block at the
+// top, centre or bottom of the room.
+double baseline_of(const Placement& placement, const Label& label, int line);
 
 // Places the job's labels. With no fixed size, the largest size at which
 // every label's lines fit the page's printable height and every line its
-// printable width; with one, that size, and every line wider than the
-// printable width and every label taller than the printable height is
-// reported.
+// printable width; with one, that size. A label that then runs outside
+// the room (wider or taller) fails, naming the first one and, for a fixed
+// size, the largest size that fits: no label is printed beyond its edges.
 //
 // A label's move directive comes after its last line; the next label starts
 // a page of its own, so the move changes nothing printed.
 Placement place_labels(const Job& job, const Options& options, std::optional<double> fixed_size,
-                       const Measure& measure, Reports& reports);
+                       const Measure& measure, VerticalAlign align = VerticalAlign::top);
 
 // The options a label is laid out with: on the roll those given; on sheet
-// stock the page is the cell, so +pl and +pw are ignored (reported once
-// when given and unlike the cell) and the margins apply inside it. Fails,
-// naming +lm or the margins, when the cell leaves no room.
+// stock the page is the cell with qlprint's default margins inside it, so
+// +pl, +pw, +lm, -tm and -bm give way to the stock. A +pw, or a +pl or +lm
+// other than the print command's own (1i, .5i), is reported once, as lost.
+// Fails, naming the margins, when a page or cell leaves no room.
 Options cell_options(const Options& options, const Stock& stock, Reports& reports);
+
+// The first label that would leave its page, or none (label -1): on sheet
+// stock the first whose cell, moved by the offsets, is not wholly on the
+// sheet; on the roll, the room inside the label's margins. cell is what
+// cell_options gives; labels the job's count.
+struct OffPage {
+    int label = -1;        // from 0, in the job
+    int cell = 0;          // from 0, on its sheet
+    double by = 0;         // how far past the edge, points
+    int axis = 0;          // 0: across (+xo), 1: down (+yo)
+    const char* side = ""; // "left", "right", "top", "bottom"
+};
+OffPage off_page(const Settings& settings, const Options& cell, int labels);
 
 // The PDF's page: the roll's label, or the sheet.
 struct PageSize {

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     environment.settings.start = std::getenv("QLPRINT_START");
     environment.settings.offset = std::getenv("QLPRINT_OFFSET");
     environment.settings.preview = std::getenv("QLPRINT_PREVIEW");
+    environment.settings.valign = std::getenv("QLPRINT_VALIGN");
     environment.settings.xdg_config_home = std::getenv("XDG_CONFIG_HOME");
     environment.settings.home = std::getenv("HOME");
     return run_qlprint(args, environment, stderr, STDIN_FILENO);

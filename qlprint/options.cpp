@@ -7,7 +7,7 @@ namespace {
 
 bool is_option(const std::string& word) {
     for (const char* option :
-         {"+fo", "+pl", "+lm", "+pw", "-tm", "-bm", "+st", "+sl", "+xo", "+yo", "+pv"})
+         {"+fo", "+pl", "+lm", "+pw", "-tm", "-bm", "+st", "+sl", "+xo", "+yo", "+pv", "+va"})
         if (word == option) return true;
     return false;
 }
@@ -95,6 +95,7 @@ Options parse_options(const std::vector<std::string>& args) {
             options.page_length_given = true;
         } else if (word == "+lm") {
             options.left_margin = length_argument(args, i);
+            options.left_margin_given = true;
         } else if (word == "+pw") {
             options.page_width = length_argument(args, i);
             options.page_width_given = true;
@@ -108,6 +109,8 @@ Options parse_options(const std::vector<std::string>& args) {
             options.settings.y_offset = setting_argument(args, i);
         } else if (word == "+pv") {
             options.settings.preview = setting_argument(args, i);
+        } else if (word == "+va") {
+            options.settings.valign = setting_argument(args, i);
         } else if (word == "-tm") {
             options.top_margin = false;
         } else if (word == "-bm") {

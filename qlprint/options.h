@@ -2,7 +2,7 @@
 //   qlprint name.fil +fo FONT +pl LENGTH +lm LENGTH +pw LENGTH -tm -bm
 // and qlprint's own settings, read as text here and checked with the rest
 // of their sources (qlprint/settings.h):
-//   +st STOCK +sl N +xo LENGTH +yo LENGTH +pv FILE.png
+//   +st STOCK +sl N +xo LENGTH +yo LENGTH +pv FILE.png +va top|centre|bottom
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@
 // The top and bottom margins unless -tm or -bm turn them off: 1/16 inch.
 constexpr double edge_margin = 4.5;
 
+// What the label program's print command always says of the roll's page.
+constexpr double print_command_page_length = 72.0;
+constexpr double print_command_left_margin = 36.0;
+
 struct Options {
     std::string job_file;
     // The font words as given, joined by one blank; empty: the default font.
@@ -22,7 +26,7 @@ struct Options {
     double left_margin = 18.0;
     bool top_margin = true;
     bool bottom_margin = true;
-    bool page_length_given = false, page_width_given = false;
+    bool page_length_given = false, page_width_given = false, left_margin_given = false;
     GivenSettings settings;
 };
 

@@ -1,5 +1,6 @@
 #include "qlprint/outline.h"
 
+#include <algorithm>
 #include <cairo-pdf.h>
 #include <cstdio>
 #include <memory>
@@ -118,10 +119,10 @@ void draw_calibration(cairo_t* cr, const Settings& settings) {
     std::snprintf(title, sizeof title, "%s: offsets %.2f mm across, %.2f mm down",
                   settings.stock.name.c_str(), settings.x_offset / mm, settings.y_offset / mm);
     cairo_set_font_size(cr, 8);
-    const double below = settings.stock.page_height - 15 * mm;
-    label_text(cr, 20 * mm + settings.x_offset,
-               (below > 20 * mm ? below : settings.stock.page_height / 2) + settings.y_offset,
-               title);
+    // Near the foot of a sheet; on a page as short as the roll's, below the
+    // rulers' numbers and units (which end 16 mm down), clear of them.
+    const double below = std::max(settings.stock.page_height - 15 * mm, 22 * mm);
+    label_text(cr, 20 * mm + settings.x_offset, below + settings.y_offset, title);
     cairo_restore(cr);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/interrupt.h"
 
 namespace {
 
@@ -18,9 +19,19 @@ namespace {
 
 } // namespace
 
+bool same_file(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat first {
+    }, second{};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 OutputFile::~OutputFile() {
     if (fd >= 0) close(fd);
+    const HeldSignals held;
     if (!done && !temp_path.empty()) unlink(temp_path.c_str());
+    forget_on_signal(signal_slot);
 }
 
 void open_output(OutputFile& file, const std::string& path) {
@@ -37,10 +48,13 @@ void open_output(OutputFile& file, const std::string& path) {
     std::string temp = directory + "." + base + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
+    const HeldSignals held;
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) fail_errno(path, errno);
     file.fd = fd;
     file.temp_path = name.data();
+    file.signal_slot = remove_on_signal(file.temp_path.c_str());
+    if (file.signal_slot < 0) fail(path + ": the name is too long");
     // mkostemp makes the file private; give it the mode a new file gets.
     const mode_t mask = umask(0);
     umask(mask);
@@ -81,6 +95,9 @@ void commit_output(OutputFile& file) {
     if (close(file.fd) != 0 && file.error == 0) file.error = errno;
     file.fd = -1;
     if (file.error != 0) fail_errno(file.path, file.error);
+    const HeldSignals held;
     if (rename(file.temp_path.c_str(), file.path.c_str()) != 0) fail_errno(file.path, errno);
     file.done = true;
+    forget_on_signal(file.signal_slot);
+    file.signal_slot = -1;
 }

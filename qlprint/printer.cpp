@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,32 @@ constexpr std::size_t max_output = 2000;
 } // namespace
 
 std::string media_name(const Options& options) {
+    constexpr double in = points_per_inch, mm = points_per_inch / 25.4;
+    // Standard sizes by the names CUPS takes: Letter and A4 as every queue
+    // knows them, the rest by their PWG 5101.1 self-describing names.
+    static const struct {
+        const char* name;
+        double width, height;
+    } standard[] = {
+        {"Letter", 8.5 * in, 11 * in},
+        {"A4", 210 * mm, 297 * mm},
+        {"na_legal_8.5x14in", 8.5 * in, 14 * in},
+        {"na_executive_7.25x10.5in", 7.25 * in, 10.5 * in},
+        {"na_ledger_11x17in", 11 * in, 17 * in},
+        {"na_index-4x6_4x6in", 4 * in, 6 * in},
+        {"na_5x7_5x7in", 5 * in, 7 * in},
+        {"iso_a3_297x420mm", 297 * mm, 420 * mm},
+        {"iso_a5_148x210mm", 148 * mm, 210 * mm},
+        {"iso_a6_105x148mm", 105 * mm, 148 * mm},
+        {"iso_b5_176x250mm", 176 * mm, 250 * mm},
+        {"jis_b5_182x257mm", 182 * mm, 257 * mm},
+    };
+    // Within a quarter of a millimetre: a size given in the other unit.
+    constexpr double near = 0.25 * mm;
+    for (const auto& size : standard)
+        if (std::abs(options.page_width - size.width) < near &&
+            std::abs(options.page_length - size.height) < near)
+            return size.name;
     return "Custom." + inches_number(options.page_width) + "x" +
            inches_number(options.page_length) + "in";
 }

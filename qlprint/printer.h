@@ -12,7 +12,8 @@
 // the print system ignores as the old default name, nor for empty values.
 std::optional<std::string> print_destination(const char* lpdest, const char* printer);
 
-// The page size as a custom media name: "Custom.4x1in".
+// The page size as the printer is told it: a standard size by its name
+// ("Letter", "A4", "iso_a5_148x210mm"), any other as "Custom.4x1in".
 std::string media_name(const Options& options);
 
 // The lp command line that prints pdf_path on destination at its own size.

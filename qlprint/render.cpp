@@ -378,7 +378,7 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
     check_family(context.get(), description.get(), reports);
 
     const Placement placement =
-        place_labels(job, options, font.size, measure_with(shaper), reports);
+        place_labels(job, options, font.size, measure_with(shaper), settings.valign);
 
     // The labels of only_page (all when it is negative), onto target.
     auto draw_labels = [&](cairo_t* target, int only_page) {
@@ -400,7 +400,7 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
             for (std::size_t i = 0; i < label.lines.size(); ++i)
                 if (!label.lines[i].empty())
                     shaper.draw(page, label.lines[i], placement.size, spot.x + placement.x,
-                                spot.y + baseline_of(placement, static_cast<int>(i)));
+                                spot.y + baseline_of(placement, label, static_cast<int>(i)));
         }
         flush(page);
     };

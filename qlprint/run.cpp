@@ -1,13 +1,16 @@
 #include "qlprint/run.h"
 
+#include <cmath>
 #include <exception>
 #include <unistd.h>
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/job_file.h"
 #include "qlprint/layout.h"
+#include "qlprint/length.h"
 #include "qlprint/options.h"
 #include "qlprint/outline.h"
+#include "qlprint/output_file.h"
 #include "qlprint/printer.h"
 #include "qlprint/render.h"
 #include "qlprint/stock.h"
@@ -21,22 +24,28 @@ const char* const qlprint_help =
     "it to the printer when one is named.\n"
     "\n"
     "Options:\n"
-    "  +fo FONT        the font, every word up to the next option (default Sans)\n"
+    "  +fo FONT        the font, every word up to the next option (default Sans);\n"
+    "                  a size that runs a label over its edges prints nothing\n"
     "  +pl LENGTH      page length (default 1i)\n"
     "  +pw LENGTH      page width (default 4i)\n"
     "  +lm LENGTH      left and right margin (default .25i)\n"
     "  -tm             no top margin\n"
     "  -bm             no bottom margin\n"
-    "  +st STOCK       the label stock (see --list-stock; default roll-4x1)\n"
+    "  +st STOCK       the label stock (see --list-stock; default roll-4x1); on a\n"
+    "                  sheet the cell, with .25i and 1/16i margins, replaces +pl,\n"
+    "                  +pw, +lm, -tm and -bm\n"
     "  +sl N           start at label N of the first sheet\n"
-    "  +xo LENGTH      move everything right (negative: left)\n"
-    "  +yo LENGTH      move everything down (negative: up)\n"
+    "  +xo LENGTH      move everything right (negative: left); bare number: inches\n"
+    "  +yo LENGTH      move everything down (negative: up); bare number: inches\n"
+    "  +va WHERE       the text block at the top, centre or bottom of the label\n"
+    "                  (default top on the roll, centre on sheets)\n"
     "  +pv FILE.png    also write the first page as a PNG with the outlines\n"
     "  --list-stock    list the stock known, with your own\n"
     "  --calibrate [STOCK]  write calibrate.pdf: outlines, crosses and rulers\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "LENGTH: a number with i (inches), c (cm), m (mm) or p (points); bare: inches.\n"
+    "A label that would leave the paper (after the offsets) prints nothing.\n"
     "\n"
     "Environment:\n"
     "  QLPRINT_PDF     where the PDF goes (default labels.pdf, calibrate.pdf)\n"
@@ -46,17 +55,95 @@ const char* const qlprint_help =
     "  QLPRINT_STOCK   the stock, as +st\n"
     "  QLPRINT_START   the start label, as +sl\n"
     "  QLPRINT_OFFSET  the offsets \"X Y\", as +xo and +yo\n"
+    "  QLPRINT_VALIGN  the text block's place, as +va\n"
     "  QLPRINT_PREVIEW the preview PNG, as +pv\n"
     "  XDG_CONFIG_HOME where the configuration file is (default ~/.config)\n"
     "\n"
     "Configuration file: $XDG_CONFIG_HOME/qlprint/qlprint.conf (stock, start,\n"
-    "  offset, preview and [stock NAME] sections); options come first, then\n"
-    "  the environment, then the file.\n"
+    "  offset, valign, preview and [stock NAME] sections); options come first,\n"
+    "  then the environment, then the file. A start or offset of a weaker source\n"
+    "  that does not fit the stock a stronger one chose is dropped with a note.\n"
     "\n"
     "Exit status: 0 printed, 1 the printer refused the PDF, 2 nothing printed.\n"
     "See qlprint(1).\n";
 
 namespace {
+
+// Says which labels are blank: printed, as asked, but likely a slip.
+void report_blank_labels(const Job& job, Reports& reports) {
+    int blank = 0;
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < job.labels.size(); ++k) {
+        bool empty = true;
+        for (const std::string& line : job.labels[k].lines)
+            empty = empty && line.empty();
+        if (empty && blank++ == 0) first = k;
+    }
+    if (blank == 1)
+        notice(reports, "label " + std::to_string(first + 1) + " is blank; printed as it is");
+    else if (blank > 1)
+        notice(reports, std::to_string(blank) + " labels are blank, the first label " +
+                            std::to_string(first + 1) + "; printed as they are");
+}
+
+// Fails when an output would replace one of the run's inputs.
+void check_outputs(const std::string& pdf_path, const std::string& pdf_source,
+                   const Settings& settings, const std::string& job_file,
+                   const std::string& config) {
+    struct Output {
+        const std::string& path;
+        std::string source;
+    };
+    const Output outputs[] = {{pdf_path, pdf_source}, {settings.preview, "the preview"}};
+    for (const Output& output : outputs) {
+        if (output.path.empty()) continue;
+        const char* what = same_file(output.path, job_file) ? "the job file"
+                           : !config.empty() && same_file(output.path, config)
+                               ? "the configuration file"
+                               : nullptr;
+        if (what)
+            fail(output.source + ": \"" + output.path + "\" is " + what +
+                 "; it would be overwritten, nothing printed");
+    }
+    if (!settings.preview.empty() && same_file(settings.preview, pdf_path))
+        fail("the preview: \"" + settings.preview + "\" is the PDF itself; nothing printed");
+}
+
+// A setting's offset for a message: "+yo \"20\" moves it 20.00 in down
+// (a number without a unit is read as inches)".
+std::string offset_said(const Settings& settings, int axis) {
+    const std::optional<Given>& given =
+        axis == 0 ? settings.x_offset_given : settings.y_offset_given;
+    if (!given) return "";
+    const double offset = axis == 0 ? settings.x_offset : settings.y_offset;
+    const char* way = axis == 0 ? (offset < 0 ? "left" : "right") : (offset < 0 ? "up" : "down");
+    return given->source + " \"" + given->text + "\" moves it " + inches_text(std::abs(offset)) +
+           " " + way +
+           (has_no_unit(given->text) ? " (a number without a unit is read as inches)" : "");
+}
+
+// Fails, naming the first label and how far it would leave its page,
+// unless every label the job uses is on the paper. An offset of a weaker
+// source than the stock that puts one off is dropped instead.
+void check_paper(Settings& settings, const Options& options, int labels) {
+    Reports unused;
+    const Options cell = cell_options(options, settings.stock, unused);
+    for (;;) {
+        const OffPage off = off_page(settings, cell, labels);
+        if (off.label < 0) return;
+        const std::string where =
+            "label " + std::to_string(off.label + 1) +
+            (is_sheet(settings.stock)
+                 ? " (cell " + std::to_string(off.cell + 1) + " of " + settings.stock.name + ")"
+                 : " (its room inside the margins)");
+        const std::string said = where + " would be " + inches_text(off.by) + " off the " +
+                                 (is_sheet(settings.stock) ? "sheet" : "page") + " at the " +
+                                 off.side;
+        if (drop_offset(settings, off.axis, said)) continue;
+        const std::string offset = offset_said(settings, off.axis);
+        fail(said + (offset.empty() ? "" : ": " + offset) + "; nothing printed");
+    }
+}
 
 struct Outcome {
     int status = status_printed;
@@ -89,20 +176,32 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             GivenSettings command;
             if (args.size() == 2) command.stock = Given{args[1], calibrate_word};
             const Settings settings = resolve_settings(command, environment.settings);
-            write_calibration(settings, environment.pdf_path && *environment.pdf_path
-                                            ? environment.pdf_path
-                                            : default_calibration_path);
+            const bool named = environment.pdf_path && *environment.pdf_path;
+            const std::string path = named ? environment.pdf_path : default_calibration_path;
+            const std::string config = config_path(environment.settings);
+            if (!config.empty() && same_file(path, config))
+                fail(std::string(named ? "QLPRINT_PDF" : "the calibration page") + ": \"" + path +
+                     "\" is the configuration file; it would be overwritten");
+            write_calibration(settings, path);
+            print_reports({settings.dropped, static_cast<int>(settings.dropped.size())}, err);
+            outcome.told.anything = !settings.dropped.empty();
             return outcome;
         }
         options = parse_options(args);
-        const Settings settings = resolve_settings(options.settings, environment.settings);
+        Settings settings = resolve_settings(options.settings, environment.settings);
         Reports said_later;                                // what render_labels says again
         cell_options(options, settings.stock, said_later); // no room fails before the job is read
         choose_font(options.font); // a bad size fails before the job is read
         const Job job = read_job_file(options.job_file, reports);
         if (job.labels.empty()) fail(options.job_file + ": no labels in it; nothing printed");
-        pdf_path =
-            environment.pdf_path && *environment.pdf_path ? environment.pdf_path : default_pdf_path;
+        report_blank_labels(job, reports);
+        const bool pdf_named = environment.pdf_path && *environment.pdf_path;
+        pdf_path = pdf_named ? environment.pdf_path : default_pdf_path;
+        check_outputs(pdf_path, pdf_named ? "QLPRINT_PDF" : "the PDF", settings, options.job_file,
+                      config_path(environment.settings));
+        check_paper(settings, options, static_cast<int>(job.labels.size()));
+        for (const std::string& line : settings.dropped)
+            notice(reports, line);
         render_labels(job, options, settings, pdf_path, reports);
         // The printer is given the PDF's own page.
         const PageSize page = page_size(options, settings.stock);
@@ -135,7 +234,16 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
 
 int run_qlprint(const std::vector<std::string>& args, const Environment& environment,
                 std::FILE* err, int input_fd) {
-    const Outcome outcome = print_job(args, environment, err);
+    Told wait_note;
+    if (!is_wait_mode(environment.wait)) {
+        std::fprintf(err,
+                     "qlprint: QLPRINT_WAIT: \"%s\" is not messages, errors or never; waiting as "
+                     "for messages\n",
+                     escaped(environment.wait).c_str());
+        wait_note.anything = true;
+    }
+    Outcome outcome = print_job(args, environment, err);
+    outcome.told.anything = outcome.told.anything || wait_note.anything;
     if (should_wait(wait_mode(environment.wait), outcome.told) && isatty(input_fd))
         wait_for_enter(input_fd, err);
     return outcome.status;

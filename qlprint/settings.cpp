@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ std::vector<std::string> words_of(std::string_view text) {
 }
 
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + escaped(text) + "\"";
 }
 
 [[noreturn]] void bad(const Given& given, const std::string& why) {
@@ -148,6 +149,12 @@ std::string read_config(const std::string& path, bool& found) {
     return bytes;
 }
 
+bool ends_in_png(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ".png") == 0;
+}
+
 // The setting highest in precedence of those given.
 const Given* first_of(std::initializer_list<const std::optional<Given>*> sources) {
     for (const std::optional<Given>* source : sources)
@@ -168,8 +175,22 @@ std::optional<double> parse_offset(std::string_view text) {
     return negative ? -*length : *length;
 }
 
+bool has_no_unit(const std::string& text) {
+    return !text.empty() && ((text.back() >= '0' && text.back() <= '9') || text.back() == '.');
+}
+
+bool drop_offset(Settings& settings, int axis, const std::string& why) {
+    std::optional<Given>& given = axis == 0 ? settings.x_offset_given : settings.y_offset_given;
+    if (!given || given->rank <= settings.stock_rank) return false;
+    settings.dropped.push_back(given->source + ": the offset " + quoted(given->text) + " (" +
+                               (axis == 0 ? "across" : "down") + ") is dropped: " + why);
+    (axis == 0 ? settings.x_offset : settings.y_offset) = 0;
+    given.reset();
+    return true;
+}
+
 std::string config_path(const SettingsEnvironment& environment) {
-    if (environment.xdg_config_home && *environment.xdg_config_home)
+    if (environment.xdg_config_home && environment.xdg_config_home[0] == '/')
         return std::string(environment.xdg_config_home) + "/qlprint/qlprint.conf";
     if (environment.home && *environment.home)
         return std::string(environment.home) + "/.config/qlprint/qlprint.conf";
@@ -216,7 +237,7 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
         if (equals == std::string::npos)
             fail(where + ": " + quoted(line) + " is not \"key = value\"");
         const std::string key = trimmed(std::string_view(line).substr(0, equals));
-        const Given given{trimmed(std::string_view(line).substr(equals + 1)), where};
+        const Given given{trimmed(std::string_view(line).substr(equals + 1)), where, from_file};
         if (stock) {
             static const char* const keys[] = {"page",   "label", "grid",
                                                "corner", "pitch", "radius"};
@@ -236,13 +257,16 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
             const auto pair = parse_pair(given.text, true);
             if (!pair) bad(given, pair_form);
             const std::vector<std::string> words = words_of(given.text);
-            config.settings.x_offset = Given{words[0], where};
-            config.settings.y_offset = Given{words[1], where};
+            config.settings.x_offset = Given{words[0], where, from_file};
+            config.settings.y_offset = Given{words[1], where, from_file};
         } else if (key == "preview") {
             config.settings.preview = given;
+        } else if (key == "valign") {
+            config.settings.valign = given;
         } else {
             fail(where + ": " + quoted(key) +
-                 " is not a setting (stock, start, offset, preview, or a [stock NAME] section)");
+                 " is not a setting (stock, start, offset, preview, valign, or a [stock NAME] "
+                 "section)");
         }
     }
     end_section();
@@ -253,15 +277,19 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
     GivenSettings env;
     // An empty variable is one not set, as the print system's own are.
     auto set = [](const char* value) { return value && *value; };
-    if (set(environment.stock)) env.stock = Given{environment.stock, "QLPRINT_STOCK"};
-    if (set(environment.start)) env.start = Given{environment.start, "QLPRINT_START"};
-    if (set(environment.preview)) env.preview = Given{environment.preview, "QLPRINT_PREVIEW"};
+    auto from = [](const char* value, const char* name) {
+        return Given{value, name, from_environment};
+    };
+    if (set(environment.stock)) env.stock = from(environment.stock, "QLPRINT_STOCK");
+    if (set(environment.start)) env.start = from(environment.start, "QLPRINT_START");
+    if (set(environment.preview)) env.preview = from(environment.preview, "QLPRINT_PREVIEW");
+    if (set(environment.valign)) env.valign = from(environment.valign, "QLPRINT_VALIGN");
     if (set(environment.offset)) {
-        const Given given{environment.offset, "QLPRINT_OFFSET"};
+        const Given given = from(environment.offset, "QLPRINT_OFFSET");
         if (!parse_pair(given.text, true)) bad(given, pair_form);
         const std::vector<std::string> words = words_of(given.text);
-        env.x_offset = Given{words[0], given.source};
-        env.y_offset = Given{words[1], given.source};
+        env.x_offset = from(words[0].c_str(), "QLPRINT_OFFSET");
+        env.y_offset = from(words[1].c_str(), "QLPRINT_OFFSET");
     }
     ConfigFile config;
     const std::string path = config_path(environment);
@@ -278,21 +306,34 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
         const Stock* stock = find_stock(given->text, settings.own_stock);
         if (!stock) bad(*given, "is not a stock (qlprint --list-stock lists them)");
         settings.stock = *stock;
+        settings.stock_rank = given->rank;
+        settings.stock_source = given->source;
     }
     if (const Given* given = first_of({&command.start, &env.start, &config.settings.start})) {
         const auto start = parse_count(given->text);
         const int count = labels_per_sheet(settings.stock);
-        if (!start || *start < 1 || *start > count)
-            bad(*given, "is not a label of the sheet (1 to " + std::to_string(count) + " on " +
-                            settings.stock.name + ")");
-        settings.start = *start;
+        const std::string range =
+            "(1 to " + std::to_string(count) + " on " + settings.stock.name + ")";
+        if (start && *start > count && given->rank > settings.stock_rank)
+            settings.dropped.push_back(given->source + ": the start " + quoted(given->text) +
+                                       " is dropped: it is not a label of " + settings.stock.name +
+                                       " from " + settings.stock_source + " " + range);
+        else if (!start || *start < 1 || *start > count)
+            bad(*given, "is not a label of the sheet " + range);
+        else
+            settings.start = *start;
     }
     const struct {
         const std::optional<Given>* sources[3];
         double* offset;
+        std::optional<Given>* chosen;
     } offsets[] = {
-        {{&command.x_offset, &env.x_offset, &config.settings.x_offset}, &settings.x_offset},
-        {{&command.y_offset, &env.y_offset, &config.settings.y_offset}, &settings.y_offset},
+        {{&command.x_offset, &env.x_offset, &config.settings.x_offset},
+         &settings.x_offset,
+         &settings.x_offset_given},
+        {{&command.y_offset, &env.y_offset, &config.settings.y_offset},
+         &settings.y_offset,
+         &settings.y_offset_given},
     };
     for (const auto& offset : offsets) {
         const Given* given = first_of({offset.sources[0], offset.sources[1], offset.sources[2]});
@@ -300,10 +341,23 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
         const auto length = parse_offset(given->text);
         if (!length) bad(*given, "is not an offset (a length with an optional sign)");
         *offset.offset = *length;
+        *offset.chosen = *given;
     }
     if (const Given* given = first_of({&command.preview, &env.preview, &config.settings.preview})) {
         if (given->text.empty()) bad(*given, "names no file");
+        if (!ends_in_png(given->text)) bad(*given, "is not a PNG file's name (FILE.png)");
         settings.preview = given->text;
+    }
+    settings.valign = is_sheet(settings.stock) ? VerticalAlign::centre : VerticalAlign::top;
+    if (const Given* given = first_of({&command.valign, &env.valign, &config.settings.valign})) {
+        if (given->text == "top")
+            settings.valign = VerticalAlign::top;
+        else if (given->text == "centre" || given->text == "center")
+            settings.valign = VerticalAlign::centre;
+        else if (given->text == "bottom")
+            settings.valign = VerticalAlign::bottom;
+        else
+            bad(*given, "is not a vertical alignment (top, centre or bottom)");
     }
     return settings;
 }

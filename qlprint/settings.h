@@ -7,6 +7,7 @@
 //   stock = 5160
 //   start = 14
 //   offset = 1m -2m
+//   valign = centre
 //   [stock my-sheet]
 //   page = 8.5i 11i
 //   label = 2.625i 1i
@@ -23,17 +24,24 @@
 
 #include "qlprint/stock.h"
 
+// The sources of settings, strongest first; the default is weakest.
+constexpr int from_command = 0, from_environment = 1, from_file = 2, by_default = 3;
+
 // One setting's text as given, with where it came from for messages:
 // "+st", "QLPRINT_STOCK", ".../qlprint.conf:3".
 struct Given {
     std::string text;
     std::string source;
+    int rank = from_command;
 };
 
 // The settings of one source; none for those it does not give.
 struct GivenSettings {
-    std::optional<Given> stock, start, x_offset, y_offset, preview;
+    std::optional<Given> stock, start, x_offset, y_offset, preview, valign;
 };
+
+// Where a label's lines sit between its top and bottom margins.
+enum class VerticalAlign { top, centre, bottom };
 
 // What the run reads from its environment for them; null when not set.
 struct SettingsEnvironment {
@@ -41,20 +49,29 @@ struct SettingsEnvironment {
     const char* start = nullptr;   // QLPRINT_START
     const char* offset = nullptr;  // QLPRINT_OFFSET, "X Y"
     const char* preview = nullptr; // QLPRINT_PREVIEW
+    const char* valign = nullptr;  // QLPRINT_VALIGN
     const char* xdg_config_home = nullptr;
     const char* home = nullptr;
 };
 
 struct Settings {
     Stock stock;
+    int stock_rank = by_default;
+    std::string stock_source;          // "+st", ...; empty for the default
     int start = 1;                     // the first label's cell on the first sheet, from 1
     double x_offset = 0, y_offset = 0; // points, right and down
-    std::string preview;               // a PNG path, or empty
-    std::vector<Stock> own_stock;      // from the configuration file
+    std::optional<Given> x_offset_given, y_offset_given; // where each came from
+    VerticalAlign valign = VerticalAlign::top; // by default top on the roll, centre on sheets
+    std::string preview;                       // a PNG path, or empty
+    std::vector<Stock> own_stock;              // from the configuration file
+    // Settings of a weaker source dropped because they do not fit the
+    // stock a stronger one chose, each said in a line.
+    std::vector<std::string> dropped;
 };
 
 // The configuration file's path: under XDG_CONFIG_HOME, else under HOME's
-// .config; empty with neither.
+// .config; empty with neither. A relative XDG_CONFIG_HOME is ignored, as
+// the XDG rules say.
 std::string config_path(const SettingsEnvironment& environment);
 
 struct ConfigFile {
@@ -68,7 +85,15 @@ ConfigFile parse_config(std::string_view text, const std::string& path);
 // A length with an optional sign, as the offsets take it.
 std::optional<double> parse_offset(std::string_view text);
 
+// Whether an offset's text is a bare number, read as inches.
+bool has_no_unit(const std::string& text);
+
+// Drops an offset of a weaker source than the stock's, with its line in
+// settings.dropped; axis 0 is +xo, 1 is +yo. Whether one was dropped.
+bool drop_offset(Settings& settings, int axis, const std::string& why);
+
 // The settings from command (the options' own), the environment and its
 // configuration file (a missing file gives none). A bad setting fails with
-// its source and value.
+// its source and value; a start that does not fit the stock chosen by a
+// stronger source is dropped (said in dropped) and the first label used.
 Settings resolve_settings(const GivenSettings& command, const SettingsEnvironment& environment);

@@ -11,6 +11,11 @@ WaitMode wait_mode(const char* value) {
     return WaitMode::messages;
 }
 
+bool is_wait_mode(const char* value) {
+    return !value || !*value || std::strcmp(value, "messages") == 0 ||
+           std::strcmp(value, "errors") == 0 || std::strcmp(value, "never") == 0;
+}
+
 bool should_wait(WaitMode mode, const Told& told) {
     switch (mode) {
     case WaitMode::messages: return told.anything;

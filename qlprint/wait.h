@@ -16,6 +16,10 @@ enum class WaitMode {
 // else is the default.
 WaitMode wait_mode(const char* value);
 
+// Whether value is one of those words, or unset or empty: anything else
+// gets a note, so a misspelt setting is not taken for the default unseen.
+bool is_wait_mode(const char* value);
+
 // What a run told: messages of any kind, and whether any was more than a
 // notice.
 struct Told {

@@ -129,6 +129,29 @@ TEST(QlprintPicture, CalibratesTheChosenStock) {
     EXPECT_EQ(extra.status, 2);
 }
 
+// No text of the calibration page overlaps another, on a page as short as
+// the roll's too: the caption keeps clear of the rulers' numbers.
+TEST(QlprintPicture, TheCalibrationTextNeverOverlaps) {
+    for (const char* stock : {"roll-4x1", "5160", "L7159"}) {
+        ScratchDir dir;
+        const RunResult run = run_qlprint_binary({"--calibrate", stock}, dir.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<PdfWord> words = pdf_words(dir.file("calibrate.pdf"));
+        EXPECT_GT(words.size(), 8u) << stock;
+        bool caption = false;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            caption = caption || words[i].text == "offsets";
+            for (std::size_t j = i + 1; j < words.size(); ++j) {
+                const PdfWord &a = words[i], &b = words[j];
+                const bool apart = a.x_max <= b.x_min || b.x_max <= a.x_min || a.y_max <= b.y_min ||
+                                   b.y_max <= a.y_min;
+                EXPECT_TRUE(apart) << stock << ": \"" << a.text << "\" and \"" << b.text << '"';
+            }
+        }
+        EXPECT_TRUE(caption) << stock;
+    }
+}
+
 TEST(QlprintPicture, ThePreviewShowsTheOutlinesThePdfHasNot) {
     ScratchDir dir;
     write_file(dir.file("name.fil"), label_job({{"One"}, {"Two"}, {"Three"}}));

@@ -135,7 +135,7 @@ TEST(QlprintPrint, NulBytesAndTypedBackslashesPrintAsText) {
     ASSERT_EQ(job.size(), 190u);
     const Printed printed = print_job(dir, job);
     EXPECT_EQ(printed.run.status, 0) << printed.run.err;
-    EXPECT_EQ(printed.run.err, "");
+    EXPECT_EQ(printed.run.err, "qlprint: label 2 is blank; printed as it is\n");
     // The second label, never typed into, is a blank page of its own.
     EXPECT_EQ(pdf_info(printed.pdf).pages, 2);
     EXPECT_EQ(pdf_page_lines(printed.pdf), (Pages{{"Ann", "\\v+5i", "C:\\LABELS\\ x"}, {}}));
@@ -172,28 +172,44 @@ TEST(QlprintPrint, AGivenSmallSizeIsKept) {
         EXPECT_NEAR(height, 6 * 1.164, 0.05) << page;
 }
 
-TEST(QlprintPrint, AGivenLargeSizeIsKeptAndEveryMisfitReported) {
-    ScratchDir dir;
-    const Printed printed = print_job(dir, label_job(three_labels), with_font({"Sans", "30"}));
-    EXPECT_EQ(printed.run.status, 0);
-    // Three lines of 34.9 points overflow the 72 point page, and most lines
-    // the 216 points between the margins: every label, every line, by number.
-    const std::vector<std::string> err = lines_of(printed.run.err);
-    EXPECT_EQ(err, (std::vector<std::string>{
-                       "qlprint: label 1: its 3 lines are 1.46 in tall; the page holds 1.00 in",
-                       "qlprint: label 1, line 2: 3.32 in wide; the printable width is 3.00 in",
-                       "qlprint: label 1, line 3: 4.32 in wide; the printable width is 3.00 in",
-                       "qlprint: label 2: its 3 lines are 1.46 in tall; the page holds 1.00 in",
-                       "qlprint: label 2, line 3: 4.34 in wide; the printable width is 3.00 in",
-                       "qlprint: label 3: its 3 lines are 1.46 in tall; the page holds 1.00 in",
-                       "qlprint: label 3, line 1: 3.80 in wide; the printable width is 3.00 in",
-                       "qlprint: label 3, line 2: 4.18 in wide; the printable width is 3.00 in",
-                       "qlprint: label 3, line 3: 4.65 in wide; the printable width is 3.00 in",
-                   }));
-    // Still printed, at that size, each label on its own page.
-    EXPECT_EQ(pdf_info(printed.pdf).pages, 3);
-    for (const auto& [page, height] : word_heights(pdf_words(printed.pdf)))
-        EXPECT_NEAR(height, 30 * 1.164, 0.05) << page;
+// A fixed size that would run text outside its label prints nothing: one
+// line names the first label that does not fit and the largest size that
+// does, and that size then prints, every word inside its label.
+TEST(QlprintPrint, AGivenSizeTooLargeFailsNamingOneThatFits) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {with_font({"Sans", "30"}),
+         "qlprint: +fo: at 30.0 points label 1: its 3 lines are 1.46 in tall; the label holds "
+         "1.00 in; 19.3 points is the largest size that fits; nothing printed\n"},
+        {{"name.fil", "+st", "5160", "+fo", "DejaVu", "Sans", "20"},
+         "qlprint: +fo: at 20.0 points label 1: its 3 lines are 0.97 in tall; the label holds "
+         "0.88 in; 13.7 points is the largest size that fits; nothing printed\n"},
+        {{"name.fil", "+st", "5163", "+fo", "DejaVu", "Sans", "24"},
+         "qlprint: +fo: at 24.0 points label 3, line 3: 3.72 in wide; the printable width is "
+         "3.50 in; 22.5 points is the largest size that fits; nothing printed\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir.file("labels.pdf"), "%PDF-1.5 the last job\n");
+        const Printed printed = print_job(dir, label_job(three_labels), c.args);
+        EXPECT_EQ(printed.run.status, 2);
+        EXPECT_EQ(printed.run.err, c.err);
+        EXPECT_EQ(read_file(printed.pdf), "%PDF-1.5 the last job\n");
+        EXPECT_EQ(directory_entries(dir.path).size(), 2u);
+
+        // The size it names prints.
+        const std::size_t end = c.err.find(" points is the largest");
+        const std::size_t at = c.err.rfind(' ', end - 1) + 1;
+        const std::string fits = c.err.substr(at, end - at);
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args)
+            if (arg == "20" || arg == "24" || arg == "30") arg = fits;
+        const Printed again = print_job(dir, label_job(three_labels), args);
+        EXPECT_EQ(again.run.status, 0) << again.run.err;
+        EXPECT_EQ(again.run.err, "") << fits;
+    }
 }
 
 TEST(QlprintPrint, FontsOfManyWords) {

@@ -36,7 +36,7 @@ TEST(QlprintPrinter, TheDestinationIsLpdestElsePrinter) {
     }
 }
 
-TEST(QlprintPrinter, TheMediaIsThePageSizeInInches) {
+TEST(QlprintPrinter, TheMediaIsTheStandardNameElseThePageSizeInInches) {
     const auto media = [](const std::vector<std::string>& size_options) {
         std::vector<std::string> args{"name.fil"};
         args.insert(args.end(), size_options.begin(), size_options.end());
@@ -44,8 +44,14 @@ TEST(QlprintPrinter, TheMediaIsThePageSizeInInches) {
     };
     EXPECT_EQ(media({}), "Custom.4x1in");
     EXPECT_EQ(media({"+pl", "1i", "+lm", ".5i", "-tm", "-bm"}), "Custom.4x1in");
-    EXPECT_EQ(media({"+pw", "8.5", "+pl", "11i"}), "Custom.8.5x11in");
     EXPECT_EQ(media({"+pw", "10c", "+pl", "36p"}), "Custom.3.937x0.5in");
+    EXPECT_EQ(media({"+pw", "8.5", "+pl", "11i"}), "Letter");
+    EXPECT_EQ(media({"+pw", "210m", "+pl", "297m"}), "A4");
+    EXPECT_EQ(media({"+pw", "8.27i", "+pl", "11.69i"}), "A4"); // A4 in inches, rounded
+    EXPECT_EQ(media({"+pw", "8.5i", "+pl", "14i"}), "na_legal_8.5x14in");
+    EXPECT_EQ(media({"+pw", "148m", "+pl", "210m"}), "iso_a5_148x210mm");
+    // Sideways is not the standard size: the PDF's page is what it is.
+    EXPECT_EQ(media({"+pw", "11i", "+pl", "8.5i"}), "Custom.11x8.5in");
 }
 
 TEST(QlprintPrinter, WhenTheProgramWaits) {
@@ -97,14 +103,20 @@ TEST(QlprintPrinter, TheNamedDestinationGetsThePdfAtItsSize) {
     }
 }
 
-// On sheet stock the printer is given the sheet, not the label.
+// On sheet stock the printer is given the sheet by its name, and the
+// print command's roll-page options give way without a word.
 TEST(QlprintPrinter, SheetStockGoesToThePrinterAsTheSheet) {
-    PrintRoad road;
-    const RunResult run = road.run({{"LPDEST", "labels"}, {"QLPRINT_STOCK", "5160"}});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(read_file(road.dir.file("lp-args")),
-              "-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=Custom.8.5x11in\nlabels.pdf\n");
-    EXPECT_EQ(pdf_info(road.dir.file("printed.pdf")).pages, 1);
+    for (const auto& [stock, media] : {std::pair{"5160", "Letter"}, std::pair{"L7160", "A4"},
+                                       std::pair{"5163", "Letter"}, std::pair{"L7159", "A4"}}) {
+        PrintRoad road;
+        const RunResult run = road.run({{"LPDEST", "labels"}, {"QLPRINT_STOCK", stock}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << stock;
+        EXPECT_EQ(read_file(road.dir.file("lp-args")),
+                  std::string("-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=") + media +
+                      "\nlabels.pdf\n");
+        EXPECT_EQ(pdf_info(road.dir.file("printed.pdf")).pages, 1);
+    }
 }
 
 TEST(QlprintPrinter, APdfPathThatLooksLikeAnOptionIsGivenAsAPath) {

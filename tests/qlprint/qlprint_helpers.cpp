@@ -143,40 +143,64 @@ void write_script(const std::string& path, const std::string& text) {
     chmod(path.c_str(), 0755);
 }
 
+namespace {
+
+// In a child: the program's surroundings as run_program says, then argv.
+[[noreturn]] void exec_program(const std::vector<std::string>& argv, const std::string& dir,
+                               const std::string& pdf_env, const EnvVars& env, int err_fd) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    dup2(err_fd, 2);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    // The fatal signals as a program started from a terminal has them,
+    // whatever the test runner does with its own.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (pdf_env.empty())
+        unsetenv("QLPRINT_PDF");
+    else
+        setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
+    for (const char* name : {"LPDEST", "PRINTER", "QLPRINT_WAIT", "QLPRINT_STOCK", "QLPRINT_START",
+                             "QLPRINT_OFFSET", "QLPRINT_PREVIEW", "QLPRINT_VALIGN"})
+        unsetenv(name);
+    // Never the user's own configuration: the scratch directory is home.
+    setenv("HOME", dir.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
+    for (const auto& [name, value] : env)
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+} // namespace
+
+pid_t start_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
+                           const EnvVars& env) {
+    std::vector<std::string> argv{QLPRINT_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid == 0) exec_program(argv, dir, "", env, open("/dev/null", O_WRONLY));
+    return pid;
+}
+
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
                       const std::string& pdf_env, int seconds, const EnvVars& env) {
     RunResult result;
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) return result;
     const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        dup2(err[1], 2);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        if (pdf_env.empty())
-            unsetenv("QLPRINT_PDF");
-        else
-            setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
-        for (const char* name : {"LPDEST", "PRINTER", "QLPRINT_WAIT", "QLPRINT_STOCK",
-                                 "QLPRINT_START", "QLPRINT_OFFSET", "QLPRINT_PREVIEW"})
-            unsetenv(name);
-        // Never the user's own configuration: the scratch directory is home.
-        setenv("HOME", dir.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-        for (const auto& [name, value] : env)
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    if (pid == 0) exec_program(argv, dir, pdf_env, env, err[1]);
     close(err[1]);
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -202,6 +226,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ std::string label_job(const std::vector<std::vector<std::string>>& labels);
 
 struct RunResult {
     int status = -1; // the exit status; -1 when a signal or the time bound ended it
+    int signal = 0;  // the signal that ended it, if one did
     std::string err; // what it wrote on stderr
     bool timed_out = false;
 };
@@ -51,6 +53,11 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
 // qlprint itself, from the build.
 RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
                              const std::string& pdf_env = "", const EnvVars& env = {});
+
+// qlprint started as run_qlprint_binary starts it (its stderr to
+// /dev/null), not waited for.
+pid_t start_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
+                           const EnvVars& env = {});
 
 // The lines of err, without their ends.
 std::vector<std::string> lines_of(const std::string& text);

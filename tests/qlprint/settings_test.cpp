@@ -145,8 +145,17 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
          "CONF:3: \"x\" is not a stock (qlprint --list-stock lists them)"},
         {{"start 0", {"+sl", "0"}, nullptr, nullptr, nullptr, nullptr},
          "+sl: \"0\" is not a label of the sheet (1 to 1 on roll-4x1)"},
-        {{"start beyond the sheet", {"+st", "5160"}, nullptr, "31", nullptr, nullptr},
+        {{"start beyond the sheet",
+          {"+st", "5160", "+sl", "31"},
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr},
+         "+sl: \"31\" is not a label of the sheet (1 to 30 on 5160)"},
+        {{"start beyond a stock of its own source", {}, "5160", "31", nullptr, nullptr},
          "QLPRINT_START: \"31\" is not a label of the sheet (1 to 30 on 5160)"},
+        {{"a weaker start that is no number", {"+st", "5160"}, nullptr, "x", nullptr, nullptr},
+         "QLPRINT_START: \"x\" is not a label of the sheet (1 to 30 on 5160)"},
         {{"start not a number", {"+st", "5160", "+sl", "1x"}, nullptr, nullptr, nullptr, nullptr},
          "+sl: \"1x\" is not a label of the sheet (1 to 30 on 5160)"},
         {{"start far too large",
@@ -167,8 +176,8 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
         {{"a line without =", {}, nullptr, nullptr, nullptr, "stock 5160\n"},
          "CONF:1: \"stock 5160\" is not \"key = value\""},
         {{"an unknown key", {}, nullptr, nullptr, nullptr, "# c\nstok = 5160\n"},
-         "CONF:2: \"stok\" is not a setting (stock, start, offset, preview, or a [stock NAME] "
-         "section)"},
+         "CONF:2: \"stok\" is not a setting (stock, start, offset, preview, valign, or a [stock "
+         "NAME] section)"},
         {{"a broken section", {}, nullptr, nullptr, nullptr, "[stock]\n"},
          "CONF:1: \"[stock]\" is not a section \"[stock NAME]\""},
         {{"a catalogue name again", {}, nullptr, nullptr, nullptr, "[stock 5160]\n"},
@@ -179,6 +188,17 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
          "CONF:8: stock \"t\": the labels do not fit on the page"},
         {{"a stock's bad value", {}, nullptr, nullptr, nullptr, "[stock s]\ngrid = 2\n"},
          "CONF:2: \"2\" is not \"COLUMNS ROWS\""},
+        {{"a line's bytes shown escaped",
+          {},
+          nullptr,
+          nullptr,
+          nullptr,
+          "sto\x1b[2Jck\t5160\xff\n"},
+         "CONF:1: \"sto\\x1b[2Jck\\t5160\\xff\" is not \"key = value\""},
+        {{"a preview that is no PNG", {"+pv", "look.jpg"}, nullptr, nullptr, nullptr, nullptr},
+         "+pv: \"look.jpg\" is not a PNG file's name (FILE.png)"},
+        {{"a preview named .png alone", {}, nullptr, nullptr, nullptr, "preview = dir/.png\n"},
+         "CONF:1: \"dir/.png\" is not a PNG file's name (FILE.png)"},
         {{"a stock's unknown key", {}, nullptr, nullptr, nullptr, "[stock s]\ncolour = red\n"},
          "CONF:2: \"colour\" is not a stock's key (page, label, grid, corner, pitch, radius)"},
         {{"a bad file even when options decide",
@@ -216,6 +236,9 @@ TEST(QlprintSettings, TheFileIsFoundUnderXdgElseHome) {
     EXPECT_EQ(config_path(environment), "/h/.config/qlprint/qlprint.conf");
     environment.xdg_config_home = "/x";
     EXPECT_EQ(config_path(environment), "/x/qlprint/qlprint.conf");
+    // A relative one is ignored, as the XDG rules say.
+    environment.xdg_config_home = "x";
+    EXPECT_EQ(config_path(environment), "/h/.config/qlprint/qlprint.conf");
     EXPECT_EQ(config_path({}), "");
 }
 
@@ -240,6 +263,89 @@ TEST(QlprintSettings, ABadSettingStopsTheProgramBeforeAnything) {
     EXPECT_EQ(env.err,
               "qlprint: QLPRINT_STOCK: \"x\" is not a stock (qlprint --list-stock lists them)\n");
     EXPECT_FALSE(file_exists(dir.file("labels.pdf")));
+}
+
+// A start or offset from a weaker source that does not fit the stock a
+// stronger one chose is dropped with a note and the job printed; the same
+// from the stock's own source, or the command line, fails.
+TEST(QlprintSettings, AWeakerSettingThatDoesNotFitIsDropped) {
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        EnvVars env;
+        const char* conf;
+        int status;
+        std::string err; // CONF for the file's path
+    } cases[] = {
+        {"a start of the file on the roll of the command line",
+         {"+st", "roll-4x1"},
+         {},
+         "start = 14\n",
+         0,
+         "qlprint: CONF:1: the start \"14\" is dropped: it is not a label of roll-4x1 from +st "
+         "(1 to 1 on roll-4x1)\n"},
+        {"a start of the environment on a stock of the command line",
+         {"+st", "5161"},
+         {{"QLPRINT_START", "25"}},
+         "stock = 5160\n",
+         0,
+         "qlprint: QLPRINT_START: the start \"25\" is dropped: it is not a label of 5161 from "
+         "+st (1 to 20 on 5161)\n"},
+        {"an offset of the file off a stock of the environment",
+         {},
+         {{"QLPRINT_STOCK", "5160"}},
+         "offset = 0 1i\nstart = 30\n",
+         0,
+         "qlprint: CONF:1: the offset \"1i\" (down) is dropped: label 1 (cell 30 of 5160) would be "
+         "0.50 in off the sheet at the bottom\n"},
+        {"a start of the file beyond its own stock",
+         {},
+         {},
+         "stock = 5160\nstart = 31\n",
+         2,
+         "qlprint: CONF:2: \"31\" is not a label of the sheet (1 to 30 on 5160)\n"},
+        {"an offset of the file off its own stock",
+         {},
+         {},
+         "stock = 5160\noffset = 0 1i\nstart = 30\n",
+         2,
+         "qlprint: label 1 (cell 30 of 5160) would be 0.50 in off the sheet at the bottom: CONF:2 "
+         "\"1i\" moves it 1.00 in down; nothing printed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        mkdir(dir.file(".config").c_str(), 0755);
+        mkdir(dir.file(".config/qlprint").c_str(), 0755);
+        const std::string conf = dir.file(".config/qlprint/qlprint.conf");
+        write_file(conf, c.conf);
+        write_file(dir.file("name.fil"), label_job({{"Ann", "Street", "Town"}}));
+        std::vector<std::string> args{"name.fil"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult run = run_qlprint_binary(args, dir.path, "", c.env);
+        std::string err = c.err;
+        if (const std::size_t at = err.find("CONF"); at != std::string::npos)
+            err.replace(at, 4, conf);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, err);
+        EXPECT_EQ(file_exists(dir.file("labels.pdf")), c.status == 0);
+        if (c.status == 0) {
+            EXPECT_EQ(pdf_page_lines(dir.file("labels.pdf")).size(), 1u);
+        }
+    }
+}
+
+// A QLPRINT_WAIT that is none of its words is said, and the labels printed.
+TEST(QlprintSettings, AnUnknownWaitValueIsNoted) {
+    ScratchDir dir;
+    write_file(dir.file("name.fil"), label_job({{"Ann"}}));
+    const RunResult run =
+        run_qlprint_binary({"name.fil"}, dir.path, "", {{"QLPRINT_WAIT", "Never"}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "qlprint: QLPRINT_WAIT: \"Never\" is not messages, errors or never; "
+                       "waiting as for messages\n");
+    EXPECT_EQ(pdf_info(dir.file("labels.pdf")).pages, 1);
+    EXPECT_EQ(run_qlprint_binary({"name.fil"}, dir.path, "", {{"QLPRINT_WAIT", "never"}}).err, "");
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+// The hidden temporary files of a run that a fatal signal (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT) would leave behind: while any is kept here,
+// a handler removes them all and the process then dies by the signal, as
+// it would have without the handler. A signal the run was started with
+// ignored stays ignored.
+#pragma once
+
+#include <csignal>
+
+// The fatal signals held off while a file is created or put in place, so
+// none comes between the file and its record here.
+struct HeldSignals {
+    sigset_t before;
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+};
+
+// Keeps path (copied now, so the handler reads only memory of its own) to
+// be removed on a fatal signal; the slot to forget it by, or -1 when the
+// path is too long or every slot is taken. Call with the signals held.
+int remove_on_signal(const char* path);
+
+// Forgets the slot's path; with none left the handlers are taken away.
+// Call with the signals held.
+void forget_on_signal(int slot);

@@ -1,0 +1,179 @@
+// What qlprint leaves on disk: an interrupted run leaves no temporary
+// file and the last PDF as it was; an output never replaces the job file
+// or the configuration file; a labels.pdf that is a link is replaced, the
+// file it points to left alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "tests/qlprint/qlprint_helpers.h"
+
+namespace {
+
+const std::string old_pdf = "%PDF-1.5 the last job\n";
+
+std::vector<std::string> sorted_entries(const std::string& dir) {
+    std::vector<std::string> entries = directory_entries(dir);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The hidden file the PDF is written to meanwhile, once it has bytes in
+// it; empty when none appeared within seconds.
+std::string temporary_being_written(const std::string& dir, int seconds) {
+    for (int tries = 0; tries < seconds * 100; ++tries) {
+        for (const std::string& entry : directory_entries(dir)) {
+            struct stat status {};
+            if (entry.rfind(".labels.pdf.", 0) == 0 &&
+                stat((dir + "/" + entry).c_str(), &status) == 0 && status.st_size > 0)
+                return entry;
+        }
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return "";
+}
+
+// A job as large as the label program writes, killed while its PDF is
+// being written, by each signal that ends a run from a terminal.
+TEST(QlprintFiles, ASignalWhileWritingLeavesNoTemporaryFile) {
+    std::vector<std::vector<std::string>> labels;
+    for (int i = 1; i <= 65535; ++i)
+        labels.push_back({"N" + std::to_string(i) + " Street", "Town", "Zip"});
+    const std::string job = label_job(labels);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir dir;
+        write_file(dir.file("name.fil"), job);
+        write_file(dir.file("labels.pdf"), old_pdf);
+        const pid_t pid = start_qlprint_binary({"name.fil"}, dir.path);
+        ASSERT_GT(pid, 0);
+        const std::string temporary = temporary_being_written(dir.path, 60);
+        EXPECT_NE(temporary, "");
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_FALSE(temporary.empty()) << "the run ended before its PDF was being written";
+        // Died by the signal itself, as without a handler.
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
+        EXPECT_EQ(sorted_entries(dir.path), (std::vector<std::string>{"labels.pdf", "name.fil"}));
+        EXPECT_EQ(read_file(dir.file("labels.pdf")), old_pdf);
+    }
+}
+
+// The output is refused, before anything is written, when it is an input.
+TEST(QlprintFiles, AnOutputIsNeverAnInput) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        EnvVars env;
+        bool link; // other.fil: a link to name.fil
+        std::string err;
+    } cases[] = {
+        {"the PDF at the job file",
+         {"name.fil"},
+         {{"QLPRINT_PDF", "name.fil"}},
+         false,
+         "qlprint: QLPRINT_PDF: \"name.fil\" is the job file; it would be overwritten, nothing "
+         "printed\n"},
+        {"the PDF at a link to the job file",
+         {"name.fil"},
+         {{"QLPRINT_PDF", "other.fil"}},
+         true,
+         "qlprint: QLPRINT_PDF: \"other.fil\" is the job file; it would be overwritten, nothing "
+         "printed\n"},
+        {"the PDF at the job file by another path",
+         {"./name.fil"},
+         {{"QLPRINT_PDF", "name.fil"}},
+         false,
+         "qlprint: QLPRINT_PDF: \"name.fil\" is the job file; it would be overwritten, nothing "
+         "printed\n"},
+        {"a job file named labels.pdf",
+         {"labels.pdf"},
+         {},
+         false,
+         "qlprint: the PDF: \"labels.pdf\" is the job file; it would be overwritten, nothing "
+         "printed\n"},
+        {"the PDF at the configuration file",
+         {"name.fil"},
+         {{"QLPRINT_PDF", ".config/qlprint/qlprint.conf"}},
+         false,
+         "qlprint: QLPRINT_PDF: \".config/qlprint/qlprint.conf\" is the configuration file; it "
+         "would be overwritten, nothing printed\n"},
+        {"the preview at the configuration file, by its full path",
+         {"name.fil", "+pv", "PLACE/.config/qlprint/qlprint.conf.png"},
+         {},
+         false,
+         ""},
+        {"the preview at the job file",
+         {"job.png", "+pv", "job.png"},
+         {},
+         false,
+         "qlprint: the preview: \"job.png\" is the job file; it would be overwritten, nothing "
+         "printed\n"},
+        {"the preview at the PDF",
+         {"name.fil", "+pv", "out.png"},
+         {{"QLPRINT_PDF", "out.png"}},
+         false,
+         "qlprint: the preview: \"out.png\" is the PDF itself; nothing printed\n"},
+        {"the calibration page at the configuration file",
+         {"--calibrate"},
+         {{"QLPRINT_PDF", ".config/qlprint/qlprint.conf"}},
+         false,
+         "qlprint: QLPRINT_PDF: \".config/qlprint/qlprint.conf\" is the configuration file; it "
+         "would be overwritten\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string job = label_job({{"Ann", "Street", "Town"}});
+        mkdir(dir.file(".config").c_str(), 0755);
+        mkdir(dir.file(".config/qlprint").c_str(), 0755);
+        const std::string conf = "# mine\n";
+        write_file(dir.file(".config/qlprint/qlprint.conf"), conf);
+        // The job file is the first argument, except for --calibrate.
+        const std::string job_file = c.args[0] == "--calibrate" ? "name.fil" : c.args[0];
+        write_file(dir.file(job_file), job);
+        if (c.link) symlink("name.fil", dir.file("other.fil").c_str());
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args)
+            if (arg.rfind("PLACE", 0) == 0) arg.replace(0, 5, dir.path);
+        const auto before = sorted_entries(dir.path);
+        const RunResult run = run_qlprint_binary(args, dir.path, "", c.env);
+        if (c.err.empty()) {
+            // Not the same file: the preview is written beside it.
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(read_file(dir.file(".config/qlprint/qlprint.conf")), conf);
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(sorted_entries(dir.path), before);
+        EXPECT_EQ(read_file(dir.file(".config/qlprint/qlprint.conf")), conf);
+        EXPECT_EQ(read_file(dir.file(job_file)), job);
+    }
+}
+
+// A labels.pdf that is a symbolic link is replaced by the new PDF; the
+// file it pointed to stays as it was.
+TEST(QlprintFiles, ALinkAtThePdfIsReplaced) {
+    ScratchDir dir;
+    write_file(dir.file("name.fil"), label_job({{"Ann"}}));
+    write_file(dir.file("kept.pdf"), old_pdf);
+    ASSERT_EQ(symlink("kept.pdf", dir.file("labels.pdf").c_str()), 0);
+    const RunResult run = run_qlprint_binary({"name.fil"}, dir.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat status {};
+    ASSERT_EQ(lstat(dir.file("labels.pdf").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(pdf_info(dir.file("labels.pdf")).pages, 1);
+    EXPECT_EQ(read_file(dir.file("kept.pdf")), old_pdf);
+}
+
+} // namespace
