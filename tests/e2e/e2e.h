@@ -44,3 +44,21 @@ struct Qlabels {
 
     bool modes_restored() { return modes_equal(start_modes(s), current_modes(s)); }
 };
+
+// Row `row` of the closing screen as the program leaves it, trailing blanks
+// removed.
+inline std::string closing_screen_row(int row) {
+    const std::string contact(29, ' ');
+    const std::string rows[9] = {
+        std::string(25, ' ') + " \xE2\x96\xA0 Marrowgate Label Works \xE2\x96\xA0",
+        "",
+        "    Thank you for using Quillotype Address Labels utility. I hope you",
+        "    continue to use it.",
+        "",
+        contact + "Ambrose K. Tindlebury",
+        contact + "Marrowgate Label Works",
+        contact + "P.O. Box 0000",
+        contact + "Fernhollow Springs, ZZ 00000",
+    };
+    return row >= 1 && row <= 9 ? rows[row - 1] : "";
+}

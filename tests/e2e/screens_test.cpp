@@ -70,20 +70,8 @@ TEST(Screens, TheClosingScreenStaysAfterTheEnd) {
     EXPECT_TRUE(q.modes_restored()) << describe_modes(current_modes(q.s));
     EXPECT_EQ(alt_screen_switches(q.s), 0);
 
-    const std::string contact(29, ' ');
-    const std::string expected[25] = {
-        std::string(25, ' ') + " ■ Marrowgate Label Works ■",
-        "",
-        "    Thank you for using Quillotype Address Labels utility. I hope you",
-        "    continue to use it.",
-        "",
-        contact + "Ambrose K. Tindlebury",
-        contact + "Marrowgate Label Works",
-        contact + "P.O. Box 0000",
-        contact + "Fernhollow Springs, ZZ 00000",
-    };
     for (int row = 1; row <= 25; ++row)
-        EXPECT_EQ(row_text(q.s, row), expected[row - 1]) << "row " << row;
+        EXPECT_EQ(row_text(q.s, row), closing_screen_row(row)) << "row " << row;
     // Only the banner blinks, black on cyan; every other cell is on blue,
     // the texts yellow.
     for (int row = 1; row <= 25; ++row)

@@ -321,23 +321,6 @@ TEST(Terminal, ASmallTerminalIsToldAndItsKeysWait) {
     EXPECT_EQ(cursor_column(q.s), 1);
 }
 
-// The closing screen as the program leaves it, row by row.
-std::string closing_row(int row) {
-    const std::string contact(29, ' ');
-    const std::string rows[9] = {
-        std::string(25, ' ') + " \xE2\x96\xA0 Marrowgate Label Works \xE2\x96\xA0",
-        "",
-        "    Thank you for using Quillotype Address Labels utility. I hope you",
-        "    continue to use it.",
-        "",
-        contact + "Ambrose K. Tindlebury",
-        contact + "Marrowgate Label Works",
-        contact + "P.O. Box 0000",
-        contact + "Fernhollow Springs, ZZ 00000",
-    };
-    return row <= 9 ? rows[row - 1] : "";
-}
-
 // Keys are held while the terminal is small, so no key ends the program
 // then; the print command does: it runs with the terminal the user's, the
 // terminal is shrunk meanwhile, and the closing screen comes the moment it
@@ -382,7 +365,7 @@ TEST(Terminal, AnEndWhileSmallLeavesWhatFitsOfTheClosingScreen) {
 
         for (int row = 1; row <= c.rows; ++row) {
             const int shown = row + c.first_row - 1;
-            std::string expected = shown <= std::min(c.rows, 25) ? closing_row(shown) : "";
+            std::string expected = shown <= std::min(c.rows, 25) ? closing_screen_row(shown) : "";
             // Clipped at the width: the rows are ASCII but for the banner's
             // squares, which lie inside every width here.
             EXPECT_EQ(row_text(q.s, row), expected) << "row " << row;

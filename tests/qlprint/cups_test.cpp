@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,7 +24,8 @@ constexpr const char* cupsd_path = "/usr/sbin/cupsd";
 // user's PATH often lacks (lpadmin lives there); "" when it is nowhere.
 std::string find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/local/sbin:/usr/sbin:/sbin";
+    std::string dirs =
+        std::string(path ? path : "/usr/bin:/bin") + ":/usr/local/sbin:/usr/sbin:/sbin";
     for (std::size_t start = 0; start <= dirs.size();) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
         const std::string candidate = dirs.substr(start, end - start) + "/" + name;
@@ -31,6 +33,14 @@ std::string find_program(const std::string& name) {
         start = end + 1;
     }
     return "";
+}
+
+// Whether this process's user namespace maps a single user id.
+bool maps_one_user() {
+    const std::string map = read_file("/proc/self/uid_map");
+    unsigned long inside = 0, outside = 0, count = 0;
+    return std::sscanf(map.c_str(), "%lu %lu %lu", &inside, &outside, &count) == 3 && count == 1 &&
+           map.find('\n') == map.size() - 1;
 }
 
 // A loopback port nothing listens on now.
@@ -149,6 +159,11 @@ TEST(QlprintCups, ARealPrintServerReceivesTheJob) {
     if (!missing.empty())
         GTEST_SKIP() << "no print server here: not installed:" << missing
                      << " (Debian cups-daemon, cups-client)";
+    // cupsd run as root hands each job to a backend as another user (lp); a
+    // user namespace that maps root alone (unshare -r) has no other user.
+    if (geteuid() == 0 && maps_one_user())
+        GTEST_SKIP() << "root here is a user namespace's, which maps no other user: cupsd "
+                        "cannot run its backend as lp";
     ScratchDir dir;
     PrintServer server;
     // The server's user, who runs the backend, passes through to its files.
@@ -162,8 +177,8 @@ TEST(QlprintCups, ARealPrintServerReceivesTheJob) {
     const EnvVars env{{"CUPS_SERVER", server.server()}};
     const std::string out = server.dir + "/out/labels.out";
     const RunResult added =
-        run_program({"/bin/sh", "-c", "exec " + lpadmin + " -p labels -v capture:" + out + " -E"}, dir.path,
-                    "", 20, env);
+        run_program({"/bin/sh", "-c", "exec " + lpadmin + " -p labels -v capture:" + out + " -E"},
+                    dir.path, "", 20, env);
     ASSERT_EQ(added.status, 0) << added.err;
 
     write_file(dir.file("name.fil"), label_job({{"Jane Doe", "1 Main St", "Springfield"},
