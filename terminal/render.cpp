@@ -211,9 +211,10 @@ void render_size_notice(int rows, int columns, std::string& out) {
     out += erase_terminal; // default attributes, the cursor home
     if (rows < 1 || columns < 1) return;
     char text[128];
-    const int n = std::snprintf(
-        text, sizeof text, "qlabels: please make the terminal at least %d x %d (it is %d x %d)",
-        screen_columns, screen_rows, columns, rows);
+    // What matters first, for a terminal too narrow for the whole line.
+    const int n = std::snprintf(text, sizeof text,
+                                "qlabels: %d x %d needed, not %d x %d; please enlarge the terminal",
+                                screen_columns, screen_rows, columns, rows);
     out.append(text, static_cast<std::size_t>(std::clamp(n, 0, columns)));
 }
 

@@ -260,8 +260,8 @@ TEST(Terminal, NoColoursWhereTheTerminalHasNone) {
 
 // The line a terminal smaller than 80 x 25 shows, clipped to its width.
 std::string size_notice(int rows, int columns) {
-    return ("qlabels: please make the terminal at least 80 x 25 (it is " + std::to_string(columns) +
-            " x " + std::to_string(rows) + ")")
+    return ("qlabels: 80 x 25 needed, not " + std::to_string(columns) + " x " +
+            std::to_string(rows) + "; please enlarge the terminal")
         .substr(0, static_cast<std::size_t>(columns));
 }
 

@@ -783,15 +783,15 @@ TEST(RenderFrame, RandomModelsRoundTrip) {
 }
 
 TEST(RenderSizeNotice, OneLineClippedToTheWidth) {
-    const std::string line = "qlabels: please make the terminal at least 80 x 25 (it is 70 x 20)";
+    const std::string line = "qlabels: 80 x 25 needed, not 70 x 20; please enlarge the terminal";
     const struct Case {
         int rows, columns;
         std::string expected;
     } cases[] = {
         {20, 70, "\x1b[0m\x1b[H\x1b[2J" + line},
-        {24, 40, "\x1b[0m\x1b[H\x1b[2J" + std::string("qlabels: please make the terminal at lea")},
+        {24, 40, "\x1b[0m\x1b[H\x1b[2J" + std::string("qlabels: 80 x 25 needed, not 40 x 24; pl")},
         {30, 79,
-         "\x1b[0m\x1b[H\x1b[2Jqlabels: please make the terminal at least 80 x 25 (it is 79 x 30)"},
+         "\x1b[0m\x1b[H\x1b[2Jqlabels: 80 x 25 needed, not 79 x 30; please enlarge the terminal"},
         {0, 0, "\x1b[0m\x1b[H\x1b[2J"},
     };
     for (const Case& c : cases) {
