@@ -8,18 +8,22 @@
 # owners and times are fixed.
 #
 #   bash scripts/package.sh [-DQLABELS_MAINTAINER="Name <address>"]
-#   bash scripts/package.sh --check    the same, then the package is checked:
-#       lintian, its fields and files, a second build of the commit in
-#       another directory gives the same bytes, and, as root, it installs,
-#       runs and removes cleanly.
+#   bash scripts/package.sh --check [--install]
+#       the same, then the package is checked: lintian, its fields and
+#       files, its dependencies resolved by apt (simulated) and its programs
+#       run unpacked, and a second build of the commit in another directory
+#       gives the same bytes. --install (as root) also installs it on this
+#       machine, runs it and removes it again.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 check=no
+install=
 cmake_args=()
 for a in "$@"; do
   case $a in
     --check) check=yes ;;
+    --install) install=--install ;;
     -D*) cmake_args+=("$a") ;;
     *) echo "package.sh: unknown argument: $a" >&2; exit 2 ;;
   esac
@@ -120,7 +124,7 @@ echo "$deb"
 [ "$check" = yes ] || exit 0
 
 # The checks.
-bash "$top/tests/install/package_test.sh" "$deb" "$version"
+bash "$top/tests/install/package_test.sh" "$deb" "$version" $install
 
 report=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1) || true
 [ -z "$report" ] || echo "$report"

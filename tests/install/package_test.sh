@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package scripts/package.sh makes: its name as Debian names it,
 # its control fields (dependencies computed, cups-client recommended) and
-# its files. Then, as root on a machine without qlabels installed, it is
-# installed with apt-get, run and removed again; elsewhere that part is
-# left out, saying why.
-# Usage: package_test.sh DEB VERSION
+# its files; apt finds its dependencies here (a simulated install), and its
+# programs, unpacked in a scratch directory, run with the machine's
+# libraries. Nothing outside the scratch directory is touched. With
+# --install, as root on a machine without qlabels installed, it is also
+# installed with apt-get, run and removed again.
+# Usage: package_test.sh DEB VERSION [--install]
 set -euo pipefail
-deb=$1 version=$2
+deb=$1 version=$2 install=${3:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -40,6 +42,23 @@ arch=$(dpkg --print-architecture)
   [ "$failures" -eq 0 ] || exit 1
   echo "package: $(basename "$deb") as expected"
 }
+
+# Installable here: apt resolves every dependency, changing nothing.
+simulated=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1) ||
+  fail "apt-get cannot install it: $simulated"
+grep -q '^Inst qlabels ' <<<"$simulated" || fail "apt-get would not install it: $simulated"
+# Its programs run from the unpacked package, every library found.
+dpkg-deb --extract "$deb" "$scratch/root"
+for program in qlabels qlprint; do
+  binary=$scratch/root/usr/bin/$program
+  missing=$(ldd "$binary" | grep 'not found' || true)
+  [ -z "$missing" ] || fail "$program: libraries not found: $missing"
+  out=$(cd "$scratch" && "$binary" --version 2>&1) || fail "$program --version failed: $out"
+  [ "$out" = "$program $version" ] || fail "$program --version: $out"
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "package: apt resolves its dependencies; its programs run"
+[ "$install" = --install ] || exit 0
 
 skip() { echo "package: not installed here: $*"; exit 0; }
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
