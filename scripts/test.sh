@@ -51,8 +51,8 @@ for src in "$top"/bench/*.cpp; do
 done
 
 # The Debian package, made as the README says and checked: lintian, its
-# fields and files, the same bytes from a second build of the commit, and
-# as root an install, a run and a removal.
+# fields and files, its dependencies and programs, the same bytes from a
+# second build of the commit.
 echo "== package"
 bash "$top/scripts/package.sh" --check
 
