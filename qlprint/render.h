@@ -20,7 +20,6 @@ struct FontChoice {
 // Fails, naming +fo, when a size is given outside the size range.
 FontChoice choose_font(const std::string& text);
 
-// Writes the job's labels to the PDF at pdf_path, whole or not at all.
 // Writes the job's labels to the PDF at pdf_path, whole or not at all,
 // on the stock and with the offsets of settings.
 void render_labels(const Job& job, const Options& options, const Settings& settings,
