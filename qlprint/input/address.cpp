@@ -1,0 +1,118 @@
+#include "qlprint/input/address.h"
+
+#include <strings.h>
+
+namespace {
+
+std::string trimmed(const std::string& text, const char* blanks = " \t\r") {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+void join(std::string& text, const std::string& part, const char* between) {
+    const std::string word = trimmed(part);
+    if (word.empty()) return;
+    if (!text.empty()) text += between;
+    text += word;
+}
+
+} // namespace
+
+std::string record_name(const MergeRecord& record) {
+    return "record " + std::to_string(record.number) + " (line " + std::to_string(record.line) +
+           ")";
+}
+
+bool PostalAddress::empty() const {
+    for (const std::string& part : street)
+        if (!trimmed(part).empty()) return false;
+    return trimmed(city).empty() && trimmed(region).empty() && trimmed(postal_code).empty() &&
+           trimmed(country).empty();
+}
+
+std::string full_name(const Contact& contact) {
+    std::string name = trimmed(contact.name);
+    if (!name.empty()) return name;
+    for (const std::string* part :
+         {&contact.prefix, &contact.given, &contact.middle, &contact.family, &contact.suffix})
+        join(name, *part, " ");
+    return name;
+}
+
+std::string city_line(const PostalAddress& address) {
+    std::string line = trimmed(address.city);
+    join(line, address.region, ", ");
+    join(line, address.postal_code, " ");
+    return line;
+}
+
+bool is_home_country(const std::string& country, const std::string& home_country) {
+    const std::string a = trimmed(country, " \t."), b = trimmed(home_country, " \t.");
+    return !a.empty() && !b.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+void add_lines(std::vector<std::string>& lines, const std::string& text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line =
+            trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (!line.empty()) lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
+                                       const std::string& home_country) {
+    std::vector<std::string> lines;
+    add_lines(lines, full_name(contact));
+    add_lines(lines, contact.company);
+    if (!address) return lines;
+    for (const std::string& street : address->street)
+        add_lines(lines, street);
+    add_lines(lines, city_line(*address));
+    if (!is_home_country(address->country, home_country)) add_lines(lines, address->country);
+    return lines;
+}
+
+std::vector<const PostalAddress*> chosen_addresses(const Contact& contact, AddressType type) {
+    std::vector<const PostalAddress*> typed, untyped;
+    for (const PostalAddress& address : contact.addresses) {
+        if (address.empty()) continue;
+        if (type == AddressType::any || address.type == type)
+            typed.push_back(&address);
+        else if (address.type == AddressType::any)
+            untyped.push_back(&address);
+    }
+    return typed.empty() ? untyped : typed;
+}
+
+void add_contact(RecordList& list, const Contact& contact, AddressType type,
+                 const std::string& home_country) {
+    auto add = [&](std::vector<std::string> lines, int line) {
+        if (lines.empty()) return;
+        list.records.push_back({std::move(lines), static_cast<int>(list.records.size()) + 1, line});
+    };
+    bool has_address = false;
+    for (const PostalAddress& address : contact.addresses)
+        has_address = has_address || !address.empty();
+    const std::vector<const PostalAddress*> chosen = chosen_addresses(contact, type);
+    if (has_address && chosen.empty()) {
+        if (list.left_out++ == 0) list.first_left_out = contact.line;
+        return;
+    }
+    if (chosen.empty()) add(address_lines(contact, nullptr, home_country), contact.line);
+    for (const PostalAddress* address : chosen)
+        add(address_lines(contact, address, home_country),
+            address->line ? address->line : contact.line);
+}
+
+std::string left_out_report(const RecordList& list, AddressType type, const std::string& name) {
+    if (list.left_out == 0) return "";
+    return name + ": " + std::to_string(list.left_out) +
+           (list.left_out > 1 ? " contacts have" : " contact has") + " no " +
+           (type == AddressType::home ? "home" : "work") + " address (the first at line " +
+           std::to_string(list.first_left_out) + "); not printed";
+}

@@ -1,0 +1,77 @@
+// An address as address books hold it, in parts, and the lines it makes on
+// a label: the name, the company, the street lines, then "City, State ZIP",
+// and the country last, left off where it is the home country.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The most lines a merged label holds.
+constexpr std::size_t max_record_lines = 8;
+
+// One label's lines from a merge file, and where it came from.
+struct MergeRecord {
+    std::vector<std::string> lines; // UTF-8, none blank
+    int number = 0;                 // from 1, in the order printed
+    int line = 0;                   // the source line it starts on
+};
+
+// "record 3 (line 7)": a record named for messages.
+std::string record_name(const MergeRecord& record);
+
+enum class AddressType { any, home, work };
+
+struct PostalAddress {
+    AddressType type = AddressType::any;
+    std::vector<std::string> street; // each a line: street, extended address, PO box
+    std::string city, region, postal_code, country;
+    int line = 0; // where it stands in the source
+
+    bool empty() const;
+};
+
+struct Contact {
+    std::string name; // the whole name, else built from the parts below
+    std::string prefix, given, middle, family, suffix;
+    std::string company;
+    std::vector<PostalAddress> addresses;
+    int line = 0;
+};
+
+// The name to print: name, else the parts joined by blanks.
+std::string full_name(const Contact& contact);
+
+// "Springfield, IL 62701": the parts there are, in that pattern.
+std::string city_line(const PostalAddress& address);
+
+// Whether country names home_country (either may be empty: then never),
+// ignoring case, blanks and dots at either end.
+bool is_home_country(const std::string& country, const std::string& home_country);
+
+// The lines of contact's address (null: none): name, company, street lines
+// (a line break in one starts another line), city line, country unless it
+// is the home country; blank lines left out.
+std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
+                                       const std::string& home_country);
+
+// The addresses of contact to print for type: with any, all; else those of
+// the type, or where it has none of the type, those of no type.
+std::vector<const PostalAddress*> chosen_addresses(const Contact& contact, AddressType type);
+
+// The whole text's lines: each line break starts another; blanks at either
+// end trimmed; blank lines dropped.
+void add_lines(std::vector<std::string>& lines, const std::string& text);
+
+// Records made from contacts: one per address chosen, numbered in order; a
+// contact without any address is its name and company alone; one whose
+// addresses are all of another type is left out and counted.
+struct RecordList {
+    std::vector<MergeRecord> records;
+    int left_out = 0;
+    int first_left_out = 0; // its line
+};
+void add_contact(RecordList& list, const Contact& contact, AddressType type,
+                 const std::string& home_country);
+
+// The report of the contacts left out for their type, or empty.
+std::string left_out_report(const RecordList& list, AddressType type, const std::string& name);

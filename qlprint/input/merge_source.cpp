@@ -1,0 +1,107 @@
+#include "qlprint/input/merge_source.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "qlprint/input/csv.h"
+#include "qlprint/input/csv_fields.h"
+#include "qlprint/input/text_encoding.h"
+#include "qlprint/input/vcard.h"
+
+namespace {
+
+AddressType type_of(const std::string& type) {
+    return type == "home"   ? AddressType::home
+           : type == "work" ? AddressType::work
+                            : AddressType::any;
+}
+
+std::string read_all(int fd, const std::string& name) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(name + ": " + std::strerror(errno));
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > max_merge_bytes)
+            fail(name + ": larger than " + std::to_string(max_merge_bytes >> 20) + " MB");
+    }
+    return bytes;
+}
+
+} // namespace
+
+void check_merge_choice(const MergeChoice& choice) {
+    if (!choice.format.empty() && choice.format != "csv" && choice.format != "vcard")
+        fail("--merge-format: \"" + escaped(choice.format) + "\" is not csv or vcard");
+    if (!choice.type.empty() && choice.type != "home" && choice.type != "work")
+        fail("--merge-type: \"" + escaped(choice.type) + "\" is not home or work");
+}
+
+std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& choice,
+                                     const std::string& name, Reports& reports) {
+    check_merge_choice(choice);
+    const AddressType type = type_of(choice.type);
+    // A vCard file in 8 bits without a byte order mark is read as it is:
+    // its values say their own CHARSET and are converted one by one.
+    const bool raw_vcard =
+        choice.encoding.empty() && byte_order_mark(bytes).empty() &&
+        (choice.format == "vcard" || (choice.format.empty() && looks_like_vcard(bytes)));
+    std::string text;
+    if (raw_vcard) {
+        text = bytes;
+        check_text(text, name);
+    } else {
+        text = decode_merge_text(bytes, choice.encoding, name);
+    }
+    const bool vcard =
+        choice.format == "vcard" || (choice.format.empty() && looks_like_vcard(text));
+
+    std::vector<MergeRecord> records;
+    if (vcard) {
+        if (!choice.fields.empty()) fail("--fields: only for CSV, not for vCard");
+        RecordList list;
+        for (const Contact& contact : parse_vcards(text, name))
+            add_contact(list, contact, type, choice.home_country);
+        const std::string left_out = left_out_report(list, type, name);
+        if (!left_out.empty()) report(reports, left_out);
+        records = std::move(list.records);
+    } else {
+        const CsvTable table = parse_csv(text, detect_separator(text), name);
+        CsvChoice csv{choice.fields, type, choice.home_country};
+        records = csv_records(table, csv, name, reports);
+    }
+    if (records.empty()) fail(name + ": no addresses in it; nothing printed");
+    if (records.size() > max_merge_records)
+        fail(name + ": more than " + std::to_string(max_merge_records) + " labels");
+    for (const MergeRecord& record : records)
+        if (record.lines.size() > max_record_lines)
+            fail(name + " " + record_name(record) + ": " + std::to_string(record.lines.size()) +
+                 " lines; a label holds " + std::to_string(max_record_lines) +
+                 (vcard ? "" : " (--fields chooses the columns)"));
+    return records;
+}
+
+std::string read_merge_bytes(const std::string& path, int fd) {
+    if (path == "-") return read_all(fd, "standard input");
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) fail(path + ": " + std::strerror(errno));
+    struct stat status {};
+    if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(file);
+        fail(path + ": " + std::strerror(EISDIR));
+    }
+    try {
+        std::string bytes = read_all(file, path);
+        close(file);
+        return bytes;
+    } catch (...) {
+        close(file);
+        throw;
+    }
+}
