@@ -140,3 +140,18 @@ Job read_job_file(const std::string& path, Reports& reports) {
     if (!problem.empty()) fail(path + ": " + problem);
     return parse_job(bytes, path, reports);
 }
+
+void repeat_labels(Job& job, int copies) {
+    if (copies <= 1) return;
+    const std::size_t total = job.labels.size() * static_cast<std::size_t>(copies);
+    if (total > static_cast<std::size_t>(max_labels))
+        fail(std::to_string(job.labels.size()) + " labels of " + std::to_string(copies) +
+             " copies each are " + std::to_string(total) + " labels, more than the " +
+             std::to_string(max_labels) + " a run prints");
+    std::vector<Label> repeated;
+    repeated.reserve(total);
+    for (const Label& label : job.labels)
+        for (int k = 0; k < copies; ++k)
+            repeated.push_back(label);
+    job.labels = std::move(repeated);
+}

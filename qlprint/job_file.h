@@ -27,6 +27,9 @@ struct Label {
     std::vector<std::string> lines;
     int first_line = 0; // its first line's number in the job file
     double move = 0;    // the directive's move in points (down is positive)
+    // A merged label's name for messages ("record 3 (line 7)"); empty for
+    // a job file's, which is "label N".
+    std::string source;
 };
 
 struct Job {
@@ -39,6 +42,10 @@ Job parse_job(std::string_view bytes, const std::string& name, Reports& reports)
 // The job file at path, opened only for reading; a file that cannot be
 // read, is not a regular file or is too large fails.
 Job read_job_file(const std::string& path, Reports& reports);
+
+// job with each label repeated copies times, one after the other. Fails
+// when that makes more than max_labels.
+void repeat_labels(Job& job, int copies);
 
 // One text line's bytes shown as their code page 437 characters in UTF-8:
 // NUL as a blank, trailing blanks dropped.

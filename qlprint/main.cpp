@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     environment.settings.offset = std::getenv("QLPRINT_OFFSET");
     environment.settings.preview = std::getenv("QLPRINT_PREVIEW");
     environment.settings.valign = std::getenv("QLPRINT_VALIGN");
+    environment.settings.home_country = std::getenv("QLPRINT_HOME_COUNTRY");
+    environment.settings.min_size = std::getenv("QLPRINT_MIN_SIZE");
     environment.settings.xdg_config_home = std::getenv("XDG_CONFIG_HOME");
     environment.settings.home = std::getenv("HOME");
     return run_qlprint(args, environment, stderr, STDIN_FILENO);

@@ -1,13 +1,16 @@
 #include "qlprint/options.h"
 
+#include <charconv>
+
 #include "qlprint/diagnostics.h"
 #include "qlprint/length.h"
 
 namespace {
 
 bool is_option(const std::string& word) {
-    for (const char* option :
-         {"+fo", "+pl", "+lm", "+pw", "-tm", "-bm", "+st", "+sl", "+xo", "+yo", "+pv", "+va"})
+    for (const char* option : {"+fo", "+pl", "+lm", "+pw", "-tm", "-bm", "+st", "+sl", "+xo", "+yo",
+                               "+pv", "+va", "+cp", "--merge-format", "--merge-type", "--encoding",
+                               "--fields", "--home-country", "--min-size"})
         if (word == option) return true;
     return false;
 }
@@ -77,10 +80,40 @@ Given setting_argument(const std::vector<std::string>& args, std::size_t& i) {
 Options parse_options(const std::vector<std::string>& args) {
     if (args.empty() || args[0].empty()) fail("no job file named");
     Options options;
-    options.job_file = args[0];
-    for (std::size_t i = 1; i < args.size(); ++i) {
+    std::size_t first = 1;
+    if (args[0] == "--merge") {
+        if (args.size() < 2 || args[1].empty())
+            fail("--merge: no file named (FILE, or - for standard input)");
+        options.merge = true;
+        first = 2;
+    }
+    options.job_file = args[first - 1];
+    std::vector<std::string> merge_only;
+    for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (word == "+fo") {
+        std::string* merge_text = word == "--merge-format" ? &options.merge_format
+                                  : word == "--merge-type" ? &options.merge_type
+                                  : word == "--encoding"   ? &options.encoding
+                                  : word == "--fields"     ? &options.fields
+                                                           : nullptr;
+        if (merge_text) {
+            *merge_text = setting_argument(args, i).text;
+            merge_only.push_back(word);
+        } else if (word == "+cp") {
+            const std::string text = setting_argument(args, i).text;
+            int copies = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), copies);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+                copies < 1 || copies > max_copies)
+                fail("+cp: \"" + escaped(text) + "\" is not a number of copies (1 to " +
+                     std::to_string(max_copies) + ")");
+            options.copies = copies;
+        } else if (word == "--home-country") {
+            options.settings.home_country = setting_argument(args, i);
+        } else if (word == "--min-size") {
+            options.settings.min_size = setting_argument(args, i);
+        } else if (word == "+fo") {
             // Every word up to the next option is part of the font, so a
             // font named like an unknown option stays a font.
             options.font.clear();
@@ -120,6 +153,8 @@ Options parse_options(const std::vector<std::string>& args) {
         }
     }
     if (!is_utf8(options.font)) fail("+fo: the font name is not UTF-8");
+    if (!options.merge && !merge_only.empty())
+        fail(merge_only.front() + ": only with --merge FILE");
     return options;
 }
 

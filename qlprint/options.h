@@ -1,8 +1,13 @@
 // The print command line: the job file first, then options in any order.
 //   qlprint name.fil +fo FONT +pl LENGTH +lm LENGTH +pw LENGTH -tm -bm
+// or a merge file of addresses in its place, with how to read it:
+//   qlprint --merge FILE --merge-format csv|vcard --merge-type home|work
+//           --encoding NAME --fields LIST
+// and for either, +cp N to print each label N times,
 // and qlprint's own settings, read as text here and checked with the rest
 // of their sources (qlprint/settings.h):
 //   +st STOCK +sl N +xo LENGTH +yo LENGTH +pv FILE.png +va top|centre|bottom
+//   --home-country NAME --min-size POINTS
 #pragma once
 
 #include <string>
@@ -17,8 +22,15 @@ constexpr double edge_margin = 4.5;
 constexpr double print_command_page_length = 72.0;
 constexpr double print_command_left_margin = 36.0;
 
+// The most copies of each label +cp takes.
+constexpr int max_copies = 1000;
+
 struct Options {
-    std::string job_file;
+    std::string job_file; // or the merge file, "-" for standard input
+    bool merge = false;
+    // --merge-format, --merge-type, --encoding, --fields as given.
+    std::string merge_format, merge_type, encoding, fields;
+    int copies = 1; // +cp
     // The font words as given, joined by one blank; empty: the default font.
     std::string font;
     double page_length = 72.0; // points: the 4 x 1 inch label
@@ -31,8 +43,8 @@ struct Options {
 };
 
 // The options of args (the arguments after the program's name). A missing
-// job file, an unknown option or a length that is not one fails, naming
-// the option.
+// job file, an unknown option, a length that is not one or a merge option
+// without --merge fails, naming the option.
 Options parse_options(const std::vector<std::string>& args);
 
 // Fails, naming +lm or +pl, when the page leaves no room to print on. Not

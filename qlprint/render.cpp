@@ -1,5 +1,6 @@
 #include "qlprint/render.h"
 
+#include <algorithm>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
@@ -122,6 +123,7 @@ struct Shaped {
     double width = 0; // points
     std::size_t glyphs = 0;
     std::vector<PangoGlyphItem*> runs;
+    std::vector<gunichar> unknown; // characters no installed font has
 };
 
 void release(Shaped& shaped) {
@@ -142,6 +144,7 @@ struct PageText {
     cairo_t* cr = nullptr;
     PangoFont* font = nullptr; // of the glyphs gathered so far
     double scale = 1;          // from their shaped size to the page's
+    bool backward = false;     // right to left: clusters map glyphs from the end
     std::string text;
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
@@ -156,7 +159,8 @@ void flush(PageText& page) {
         cairo_show_text_glyphs(page.cr, page.text.data(), static_cast<int>(page.text.size()),
                                page.glyphs.data(), static_cast<int>(page.glyphs.size()),
                                page.clusters.data(), static_cast<int>(page.clusters.size()),
-                               cairo_text_cluster_flags_t{});
+                               page.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD
+                                             : cairo_text_cluster_flags_t{});
         cairo_restore(page.cr);
     }
     page.font = nullptr;
@@ -188,9 +192,14 @@ void add_run(PageText& page, const std::string& line, PangoGlyphItem* run, doubl
         cairo_restore(page.cr);
         return;
     }
-    if (page.font != run->item->analysis.font || page.scale != scale) flush(page);
+    // A right-to-left run's glyphs are in visual order, its text and
+    // clusters in logical order: drawn in a call of their own.
+    const bool backward = run->item->analysis.level % 2 != 0;
+    if (page.font != run->item->analysis.font || page.scale != scale || backward || page.backward)
+        flush(page);
     page.font = run->item->analysis.font;
     page.scale = scale;
+    page.backward = backward;
     for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
         const PangoGlyphGeometry& geometry = run->glyphs->glyphs[i].geometry;
         page.glyphs.push_back({run->glyphs->glyphs[i].glyph,
@@ -250,6 +259,10 @@ struct Shaper {
                                    &item->analysis, glyphs, PANGO_SHAPE_NONE);
             width += pango_glyph_string_get_width(glyphs);
             shaped.glyphs += static_cast<std::size_t>(glyphs->num_glyphs);
+            // Such a glyph is Pango's box holding the character's code.
+            for (int i = 0; i < glyphs->num_glyphs; ++i)
+                if (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                    shaped.unknown.push_back(glyphs->glyphs[i].glyph & ~PANGO_GLYPH_UNKNOWN_FLAG);
             // Allocated as Pango frees it.
             PangoGlyphItem* run = g_slice_new0(PangoGlyphItem);
             run->item = item;
@@ -286,7 +299,9 @@ struct Shaper {
 
     // Adds text at points to the page with its baseline's left end at x,
     // baseline: as kept, at whatever size it was measured, else shaped anew.
-    void draw(PageText& page, const std::string& text, double points, double x, double baseline) {
+    // The characters of it that no font has are added to unknown.
+    void draw(PageText& page, const std::string& text, double points, double x, double baseline,
+              std::vector<gunichar>& unknown) {
         const auto found = kept.find(text);
         const bool was_kept = found != kept.end();
         Shaped fresh;
@@ -299,6 +314,7 @@ struct Shaper {
             add_run(page, text, run, scale, x, baseline);
             x += static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
         }
+        unknown.insert(unknown.end(), shaped.unknown.begin(), shaped.unknown.end());
         release(fresh);
     }
 
@@ -313,6 +329,24 @@ Measure measure_with(Shaper& shaper) {
     };
     measure.line = [&shaper](double size) { return shaper.line(size); };
     return measure;
+}
+
+// Says which characters of a label no installed font has: printed as
+// boxes, never in silence.
+void report_unknown(const Label& label, std::size_t number, const std::vector<gunichar>& unknown,
+                    Reports& reports) {
+    std::string codes;
+    std::vector<gunichar> said;
+    for (const gunichar code : unknown) {
+        if (std::find(said.begin(), said.end(), code) != said.end()) continue;
+        said.push_back(code);
+        char text[16];
+        std::snprintf(text, sizeof text, "U+%04X", code);
+        codes += (codes.empty() ? "" : ", ") + std::string(text);
+    }
+    report(reports, (label.source.empty() ? "label " + std::to_string(number + 1) : label.source) +
+                        ": no installed font has " + codes + "; printed as " +
+                        (said.size() > 1 ? "boxes" : "a box"));
 }
 
 } // namespace
@@ -397,10 +431,17 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
                 cairo_show_page(target);
                 page_number = spot.page;
             }
+            std::vector<gunichar> unknown;
             for (std::size_t i = 0; i < label.lines.size(); ++i)
                 if (!label.lines[i].empty())
                     shaper.draw(page, label.lines[i], placement.size, spot.x + placement.x,
-                                spot.y + baseline_of(placement, label, static_cast<int>(i)));
+                                spot.y + baseline_of(placement, label, static_cast<int>(i)),
+                                unknown);
+            // Once for a label and its copies, and only while the PDF is drawn.
+            if (!unknown.empty() && only_page < 0 &&
+                (n == 0 || job.labels[n - 1].lines != label.lines ||
+                 job.labels[n - 1].source != label.source))
+                report_unknown(label, n, unknown, reports);
         }
         flush(page);
     };

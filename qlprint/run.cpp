@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/input/merge_source.h"
 #include "qlprint/job_file.h"
 #include "qlprint/layout.h"
 #include "qlprint/length.h"
@@ -86,6 +87,26 @@ void report_blank_labels(const Job& job, Reports& reports) {
                             std::to_string(first + 1) + "; printed as they are");
 }
 
+// The merge file's records as labels, each named for messages.
+Job read_merge(const Options& options, const Settings& settings, Reports& reports) {
+    const MergeChoice choice{options.merge_format, options.merge_type, options.encoding,
+                             options.fields, settings.home_country};
+    check_merge_choice(choice);
+    const std::string name = options.job_file == "-" ? "standard input" : options.job_file;
+    const std::vector<MergeRecord> records =
+        parse_merge(read_merge_bytes(options.job_file, STDIN_FILENO), choice, name, reports);
+    Job job;
+    job.labels.reserve(records.size());
+    for (const MergeRecord& record : records) {
+        Label label;
+        label.lines = record.lines;
+        label.first_line = record.line;
+        label.source = record_name(record);
+        job.labels.push_back(std::move(label));
+    }
+    return job;
+}
+
 // Fails when an output would replace one of the run's inputs.
 void check_outputs(const std::string& pdf_path, const std::string& pdf_source,
                    const Settings& settings, const std::string& job_file,
@@ -97,7 +118,7 @@ void check_outputs(const std::string& pdf_path, const std::string& pdf_source,
     const Output outputs[] = {{pdf_path, pdf_source}, {settings.preview, "the preview"}};
     for (const Output& output : outputs) {
         if (output.path.empty()) continue;
-        const char* what = same_file(output.path, job_file) ? "the job file"
+        const char* what = job_file != "-" && same_file(output.path, job_file) ? "the job file"
                            : !config.empty() && same_file(output.path, config)
                                ? "the configuration file"
                                : nullptr;
@@ -192,9 +213,11 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         Reports said_later;                                // what render_labels says again
         cell_options(options, settings.stock, said_later); // no room fails before the job is read
         choose_font(options.font); // a bad size fails before the job is read
-        const Job job = read_job_file(options.job_file, reports);
+        Job job = options.merge ? read_merge(options, settings, reports)
+                                : read_job_file(options.job_file, reports);
         if (job.labels.empty()) fail(options.job_file + ": no labels in it; nothing printed");
-        report_blank_labels(job, reports);
+        if (!options.merge) report_blank_labels(job, reports);
+        repeat_labels(job, options.copies);
         const bool pdf_named = environment.pdf_path && *environment.pdf_path;
         pdf_path = pdf_named ? environment.pdf_path : default_pdf_path;
         check_outputs(pdf_path, pdf_named ? "QLPRINT_PDF" : "the PDF", settings, options.job_file,

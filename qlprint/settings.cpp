@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -263,10 +264,14 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
             config.settings.preview = given;
         } else if (key == "valign") {
             config.settings.valign = given;
+        } else if (key == "home-country") {
+            config.settings.home_country = given;
+        } else if (key == "min-size") {
+            config.settings.min_size = given;
         } else {
             fail(where + ": " + quoted(key) +
-                 " is not a setting (stock, start, offset, preview, valign, or a [stock NAME] "
-                 "section)");
+                 " is not a setting (stock, start, offset, preview, valign, home-country, "
+                 "min-size, or a [stock NAME] section)");
         }
     }
     end_section();
@@ -284,6 +289,9 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
     if (set(environment.start)) env.start = from(environment.start, "QLPRINT_START");
     if (set(environment.preview)) env.preview = from(environment.preview, "QLPRINT_PREVIEW");
     if (set(environment.valign)) env.valign = from(environment.valign, "QLPRINT_VALIGN");
+    if (set(environment.home_country))
+        env.home_country = from(environment.home_country, "QLPRINT_HOME_COUNTRY");
+    if (set(environment.min_size)) env.min_size = from(environment.min_size, "QLPRINT_MIN_SIZE");
     if (set(environment.offset)) {
         const Given given = from(environment.offset, "QLPRINT_OFFSET");
         if (!parse_pair(given.text, true)) bad(given, pair_form);
@@ -358,6 +366,17 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
             settings.valign = VerticalAlign::bottom;
         else
             bad(*given, "is not a vertical alignment (top, centre or bottom)");
+    }
+    if (const Given* given =
+            first_of({&command.home_country, &env.home_country, &config.settings.home_country}))
+        settings.home_country = given->text;
+    if (const Given* given =
+            first_of({&command.min_size, &env.min_size, &config.settings.min_size})) {
+        char* end = nullptr;
+        const double size = std::strtod(given->text.c_str(), &end);
+        if (given->text.empty() || *end != '\0' || !(size >= 1 && size <= 100))
+            bad(*given, "is not a font size in points (1 to 100)");
+        settings.min_size = size;
     }
     return settings;
 }

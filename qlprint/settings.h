@@ -8,6 +8,8 @@
 //   start = 14
 //   offset = 1m -2m
 //   valign = centre
+//   home-country = USA
+//   min-size = 6
 //   [stock my-sheet]
 //   page = 8.5i 11i
 //   label = 2.625i 1i
@@ -38,6 +40,7 @@ struct Given {
 // The settings of one source; none for those it does not give.
 struct GivenSettings {
     std::optional<Given> stock, start, x_offset, y_offset, preview, valign;
+    std::optional<Given> home_country, min_size; // for merged addresses
 };
 
 // Where a label's lines sit between its top and bottom margins.
@@ -50,6 +53,9 @@ struct SettingsEnvironment {
     const char* offset = nullptr;  // QLPRINT_OFFSET, "X Y"
     const char* preview = nullptr; // QLPRINT_PREVIEW
     const char* valign = nullptr;  // QLPRINT_VALIGN
+    // QLPRINT_HOME_COUNTRY, QLPRINT_MIN_SIZE
+    const char* home_country = nullptr;
+    const char* min_size = nullptr;
     const char* xdg_config_home = nullptr;
     const char* home = nullptr;
 };
@@ -67,6 +73,10 @@ struct Settings {
     // Settings of a weaker source dropped because they do not fit the
     // stock a stronger one chose, each said in a line.
     std::vector<std::string> dropped;
+    // Merged addresses: a country line naming the home country is left
+    // off; no label is set smaller than min_size points.
+    std::string home_country;
+    double min_size = 6;
 };
 
 // The configuration file's path: under XDG_CONFIG_HOME, else under HOME's

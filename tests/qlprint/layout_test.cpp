@@ -19,7 +19,7 @@ Measure fake_measure() {
 Job job_of(const std::vector<std::vector<std::string>>& labels) {
     Job job;
     for (const auto& lines : labels)
-        job.labels.push_back(Label{lines, 1, 6.48});
+        job.labels.push_back(Label{lines, 1, 6.48, ""});
     return job;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/qlprint/qlprint_helpers.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -164,8 +166,9 @@ namespace {
         unsetenv("QLPRINT_PDF");
     else
         setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
-    for (const char* name : {"LPDEST", "PRINTER", "QLPRINT_WAIT", "QLPRINT_STOCK", "QLPRINT_START",
-                             "QLPRINT_OFFSET", "QLPRINT_PREVIEW", "QLPRINT_VALIGN"})
+    for (const char* name :
+         {"LPDEST", "PRINTER", "QLPRINT_WAIT", "QLPRINT_STOCK", "QLPRINT_START", "QLPRINT_OFFSET",
+          "QLPRINT_PREVIEW", "QLPRINT_VALIGN", "QLPRINT_HOME_COUNTRY", "QLPRINT_MIN_SIZE"})
         unsetenv(name);
     // Never the user's own configuration: the scratch directory is home.
     setenv("HOME", dir.c_str(), 1);
@@ -307,4 +310,14 @@ std::vector<PdfWord> pdf_words(const std::string& pdf) {
         words.push_back(word);
     }
     return words;
+}
+
+std::string pdf_text_in(const std::string& pdf, int page, double x, double y, double width,
+                        double height) {
+    const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
+    const int w = static_cast<int>(std::ceil(x + width)) - left;
+    const int h = static_cast<int>(std::ceil(y + height)) - top;
+    return tool_output({"pdftotext", "-layout", "-enc", "UTF-8", "-f", std::to_string(page), "-l",
+                        std::to_string(page), "-x", std::to_string(left), "-y", std::to_string(top),
+                        "-W", std::to_string(w), "-H", std::to_string(h), pdf, "-"});
 }

@@ -72,6 +72,11 @@ PdfInfo pdf_info(const std::string& pdf);
 // Each page's text lines as pdftotext reads them, blank lines dropped.
 std::vector<std::vector<std::string>> pdf_page_lines(const std::string& pdf);
 
+// The text pdftotext -layout reads in a rectangle of a page (from 1), in
+// points from the page's top-left corner, rounded out to whole points.
+std::string pdf_text_in(const std::string& pdf, int page, double x, double y, double width,
+                        double height);
+
 struct PdfFont {
     std::string name; // without the subset prefix: "DejaVuSans"
     bool embedded = false;

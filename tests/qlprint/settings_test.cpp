@@ -176,8 +176,10 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
         {{"a line without =", {}, nullptr, nullptr, nullptr, "stock 5160\n"},
          "CONF:1: \"stock 5160\" is not \"key = value\""},
         {{"an unknown key", {}, nullptr, nullptr, nullptr, "# c\nstok = 5160\n"},
-         "CONF:2: \"stok\" is not a setting (stock, start, offset, preview, valign, or a [stock "
-         "NAME] section)"},
+         "CONF:2: \"stok\" is not a setting (stock, start, offset, preview, valign, "
+         "home-country, min-size, or a [stock NAME] section)"},
+        {{"a floor that is no size", {}, nullptr, nullptr, nullptr, "min-size = 6pt\n"},
+         "CONF:1: \"6pt\" is not a font size in points (1 to 100)"},
         {{"a broken section", {}, nullptr, nullptr, nullptr, "[stock]\n"},
          "CONF:1: \"[stock]\" is not a section \"[stock NAME]\""},
         {{"a catalogue name again", {}, nullptr, nullptr, nullptr, "[stock 5160]\n"},
@@ -346,6 +348,32 @@ TEST(QlprintSettings, AnUnknownWaitValueIsNoted) {
                        "waiting as for messages\n");
     EXPECT_EQ(pdf_info(dir.file("labels.pdf")).pages, 1);
     EXPECT_EQ(run_qlprint_binary({"name.fil"}, dir.path, "", {{"QLPRINT_WAIT", "never"}}).err, "");
+}
+
+} // namespace
+
+namespace {
+
+// The merge settings, each strongest source first: --home-country and
+// --min-size, then QLPRINT_HOME_COUNTRY and QLPRINT_MIN_SIZE, then the file.
+TEST(QlprintSettings, MergeSettingsTakeTheStrongestSource) {
+    const Home home("home-country = Norway\nmin-size = 7.5\n");
+    SettingsEnvironment environment;
+    environment.xdg_config_home = home.xdg.c_str();
+    Settings settings = resolve_settings({}, environment);
+    EXPECT_EQ(settings.home_country, "Norway");
+    EXPECT_EQ(settings.min_size, 7.5);
+    environment.home_country = "Sweden";
+    environment.min_size = "5";
+    settings = resolve_settings({}, environment);
+    EXPECT_EQ(settings.home_country, "Sweden");
+    EXPECT_EQ(settings.min_size, 5);
+    const Options options =
+        parse_options({"--merge", "a.csv", "--home-country", "Denmark", "--min-size", "4"});
+    settings = resolve_settings(options.settings, environment);
+    EXPECT_EQ(settings.home_country, "Denmark");
+    EXPECT_EQ(settings.min_size, 4);
+    EXPECT_EQ(resolve_settings({}, SettingsEnvironment{}).min_size, 6);
 }
 
 } // namespace
