@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qlprint/label_fit.h"
 #include "qlprint/layout.h"
 #include "qlprint/length.h"
 #include "qlprint/outline.h"
@@ -230,9 +231,19 @@ struct Shaper {
     std::unordered_map<std::string, Shaped> kept;
     std::size_t kept_glyphs = 0;
 
-    ~Shaper() {
+    // The most glyphs kept, and whether to forget them all when full: a
+    // merge's addresses are mostly met once, each drawn right after it is
+    // measured.
+    std::size_t max_glyphs = max_kept_glyphs;
+    bool renew = false;
+
+    ~Shaper() { forget(); }
+
+    void forget() {
         for (auto& entry : kept)
             release(entry.second);
+        kept.clear();
+        kept_glyphs = 0;
     }
 
     void set_size(double points) {
@@ -280,7 +291,8 @@ struct Shaper {
         if (found != kept.end() && found->second.size == points) return found->second.width;
         Shaped shaped = shape(text, points);
         const double result = shaped.width;
-        if (found == kept.end() && kept_glyphs + shaped.glyphs <= max_kept_glyphs) {
+        if (found == kept.end() && renew && kept_glyphs + shaped.glyphs > max_glyphs) forget();
+        if (found == kept.end() && kept_glyphs + shaped.glyphs <= max_glyphs) {
             kept_glyphs += shaped.glyphs;
             kept.emplace(text, std::move(shaped));
         } else {
@@ -320,6 +332,8 @@ struct Shaper {
 
     // Far more than a job of ordinary labels needs (about 30 MB).
     static constexpr std::size_t max_kept_glyphs = 1 << 20;
+    // A merge's: some thousand addresses, held while they are drawn.
+    static constexpr std::size_t merge_kept_glyphs = 1 << 16;
 };
 
 Measure measure_with(Shaper& shaper) {
@@ -411,8 +425,28 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
     shaper.empty_line = empty_line.get();
     check_family(context.get(), description.get(), reports);
 
+    const Measure measure = measure_with(shaper);
+    // A job has one size for all its labels; a merge sizes each label for
+    // itself, up to the size a typical address gets in the cell (or the
+    // font's own size), never below the floor.
+    const bool merge = given.merge;
     const Placement placement =
-        place_labels(job, options, font.size, measure_with(shaper), settings.valign);
+        merge ? Placement{} : place_labels(job, options, font.size, measure, settings.valign);
+    double cap = 0;
+    LineBox line_at_cap;
+    std::vector<double> sizes;
+    if (merge) {
+        Job typical;
+        typical.labels.push_back(typical_address);
+        cap = font.size ? *font.size
+                        : std::max(place_labels(typical, options, std::nullopt, measure).size,
+                                   settings.min_size);
+        line_at_cap = shaper.line(cap);
+        shaper.forget();
+        shaper.max_glyphs = Shaper::merge_kept_glyphs;
+        shaper.renew = true;
+        sizes.resize(job.labels.size());
+    }
 
     // The labels of only_page (all when it is negative), onto target.
     auto draw_labels = [&](cairo_t* target, int only_page) {
@@ -431,12 +465,21 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
                 cairo_show_page(target);
                 page_number = spot.page;
             }
+            Placement here = placement;
+            if (merge) {
+                // Sized while the PDF is drawn, a copy as its first.
+                if (only_page < 0)
+                    sizes[n] = n > 0 && job.labels[n - 1].lines == label.lines
+                                   ? sizes[n - 1]
+                                   : merged_label_size(label, n, options, font.size, cap,
+                                                       settings.min_size, line_at_cap, measure);
+                here = label_placement(options, sizes[n], cap, line_at_cap, settings.valign);
+            }
             std::vector<gunichar> unknown;
             for (std::size_t i = 0; i < label.lines.size(); ++i)
                 if (!label.lines[i].empty())
-                    shaper.draw(page, label.lines[i], placement.size, spot.x + placement.x,
-                                spot.y + baseline_of(placement, label, static_cast<int>(i)),
-                                unknown);
+                    shaper.draw(page, label.lines[i], here.size, spot.x + here.x,
+                                spot.y + baseline_of(here, label, static_cast<int>(i)), unknown);
             // Once for a label and its copies, and only while the PDF is drawn.
             if (!unknown.empty() && only_page < 0 &&
                 (n == 0 || job.labels[n - 1].lines != label.lines ||

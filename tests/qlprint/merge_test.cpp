@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 
 #include "qlprint/stock.h"
@@ -148,6 +149,66 @@ TEST(QlprintMerge, ExportsReadBackLabelByLabel) {
         EXPECT_EQ(printed.run.err, "");
         EXPECT_EQ(pdf_page_lines(printed.pdf), c.pages);
     }
+}
+
+// The height of the first word of each label, found by its first word.
+std::map<std::string, double> heights_of(const std::string& pdf) {
+    std::map<std::string, double> heights;
+    for (const PdfWord& word : pdf_words(pdf))
+        heights.emplace(word.text, word.y_max - word.y_min);
+    return heights;
+}
+
+TEST(QlprintMerge, EachLabelFitsOnItsOwn) {
+    const std::string long_line = "Wolfeschlegelsteinhausen"; // as long as a job file takes
+    ScratchDir dir;
+    const Printed printed = print_merge(
+        dir, "Ann,Oslo\n" + long_line + ",Oslo\nL1,L2,L3,L4,L5,L6,L7\nBo,Lund\n", {"+st", "5160"});
+    ASSERT_EQ(printed.run.status, 0) << printed.run.err;
+    EXPECT_EQ(printed.run.err, "");
+    std::map<std::string, double> heights = heights_of(printed.pdf);
+    // The short ones alike at the default, the others smaller, each as it needs.
+    EXPECT_NEAR(heights["Ann"], heights["Bo"], 0.01);
+    EXPECT_LT(heights[long_line], heights["Ann"] * 0.95);
+    EXPECT_LT(heights["L1"], heights["Ann"] * 0.8);
+    EXPECT_GT(heights["L1"], 6.0); // above the floor
+    const Stock& stock = *find_stock("5160");
+    for (const PdfWord& word : pdf_words(printed.pdf)) {
+        const int k = word.text == "Ann"                             ? 0
+                      : word.text == long_line                       ? 1
+                      : word.text.size() == 2 && word.text[0] == 'L' ? 2
+                      : word.text == "Bo"                            ? 3
+                                                                     : -1;
+        if (k >= 0) {
+            EXPECT_TRUE(inside(word, cell_of(stock, k))) << word.text;
+        }
+    }
+    // A job file of the same labels keeps one size for all.
+    write_file(dir.file("name.fil"), label_job({{"Ann", "Oslo", ""}, {long_line, "Oslo", ""}}));
+    ASSERT_EQ(run_qlprint_binary({"name.fil", "+st", "5160"}, dir.path).status, 0);
+    heights = heights_of(printed.pdf);
+    ASSERT_TRUE(heights.count("Ann"));
+    EXPECT_NEAR(heights["Ann"], heights[long_line], 0.01);
+}
+
+TEST(QlprintMerge, ARecordThatDoesNotFitAtTheFloorPrintsNothing) {
+    const std::string csv = "Name,City\nAnn,Oslo\n" + std::string(200, 'x') + ",Oslo\n";
+    ScratchDir dir;
+    Printed printed = print_merge(dir, csv, {"+st", "5160"});
+    EXPECT_EQ(printed.run.status, 2);
+    EXPECT_EQ(printed.run.err,
+              "qlprint: record 2 (line 3), line 1: 9.86 in wide; the printable width is 2.12 "
+              "in, even at 6.0 points, the least size (--min-size); nothing printed\n");
+    EXPECT_FALSE(file_exists(printed.pdf));
+    EXPECT_EQ(directory_entries(dir.path).size(), 1u) << "no temporary file left";
+    // A lower floor lets it through; a fixed size names the largest that fits.
+    printed = print_merge(dir, csv, {"+st", "5160"}, {{"QLPRINT_MIN_SIZE", "1"}});
+    EXPECT_EQ(printed.run.status, 0) << printed.run.err;
+    printed = print_merge(dir, csv, {"+st", "5160", "+fo", "Sans", "9"});
+    EXPECT_EQ(printed.run.status, 2);
+    EXPECT_EQ(printed.run.err.rfind("qlprint: +fo: at 9.0 points record 2 (line 3), line 1: ", 0),
+              0u)
+        << printed.run.err;
 }
 
 TEST(QlprintMerge, StandardInputAndTheConfigurationFile) {
