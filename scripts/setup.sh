@@ -19,8 +19,9 @@ packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
 
 # What only the tests need: a print server and its lp, for the test that
 # prints to a real one; man to render the manual pages; dialog, the peer
-# the terminal benchmark measures the start's bytes against.
-test_packages=(cups-daemon cups-client man-db dialog)
+# the terminal benchmark measures the start's bytes against; fonts for the
+# Chinese and Devanagari addresses a merge prints (DejaVu has the rest).
+test_packages=(cups-daemon cups-client man-db dialog fonts-droid-fallback fonts-lohit-deva)
 
 # install_packages [PACKAGE...]: the build's packages, or those named.
 install_packages() {
