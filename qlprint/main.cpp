@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     environment.settings.preview = std::getenv("QLPRINT_PREVIEW");
     environment.settings.valign = std::getenv("QLPRINT_VALIGN");
     environment.settings.xdg_config_home = std::getenv("XDG_CONFIG_HOME");
+    environment.settings.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");
+    environment.settings.xdg_cache_home = std::getenv("XDG_CACHE_HOME");
     environment.settings.home = std::getenv("HOME");
     return run_qlprint(args, environment, stderr, STDIN_FILENO);
 }

@@ -5,6 +5,7 @@
 //   +st STOCK +sl N +xo LENGTH +yo LENGTH +pv FILE.png +va top|centre|bottom
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct Options {
     bool bottom_margin = true;
     bool page_length_given = false, page_width_given = false, left_margin_given = false;
     GivenSettings settings;
+    // Where the lines go on a label that is not a plain rectangle (a round
+    // or CD label, large rounded corners), from the page's corner; without
+    // it, between the margins.
+    std::optional<Cell> room;
 };
 
 // The options of args (the arguments after the program's name). A missing
@@ -44,3 +49,4 @@ void check_room(const Options& options);
 double printable_width(const Options& options);
 double printable_height(const Options& options);
 double top_edge(const Options& options);
+double left_edge(const Options& options);

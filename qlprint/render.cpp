@@ -346,7 +346,8 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
                    const std::string& pdf_path, Reports& reports) {
     const FontChoice font = choose_font(given.font);
     const Options options = cell_options(given, settings.stock, reports);
-    const PageSize page_size_points = page_size(given, settings.stock);
+    PageSize page_size_points = page_size(given, settings.stock);
+    const bool continuous = is_continuous(settings.stock);
 
     OutputFile file;
     open_output(file, pdf_path);
@@ -397,6 +398,10 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
                 cairo_show_page(target);
                 page_number = spot.page;
             }
+            // A continuous roll's page is as long as its label's lines.
+            if (continuous && target == cr.get())
+                cairo_pdf_surface_set_size(surface.get(), page_size_points.width,
+                                           label_length(placement, label, options, settings.stock));
             for (std::size_t i = 0; i < label.lines.size(); ++i)
                 if (!label.lines[i].empty())
                     shaper.draw(page, label.lines[i], placement.size, spot.x + placement.x,
@@ -416,6 +421,8 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
     // The preview: the first page as the PDF has it, with the outlines
     // that are never printed.
     OutputFile preview;
+    if (continuous && !job.labels.empty())
+        page_size_points.height = label_length(placement, job.labels[0], options, settings.stock);
     if (!settings.preview.empty()) {
         open_output(preview, settings.preview);
         const double scale = preview_dpi / points_per_inch;
@@ -428,6 +435,7 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
         cairo_scale(picture.get(), scale, scale);
         Settings outlined = settings;
         if (!is_sheet(outlined.stock)) {
+            outlined.stock.grids = {Grid{}};
             outlined.stock.label_width = outlined.stock.page_width = page_size_points.width;
             outlined.stock.label_height = outlined.stock.page_height = page_size_points.height;
         }

@@ -15,12 +15,13 @@ sanitize_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=OFF -DQLABELS_WERROR=ON -DQ
 
 packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libbenchmark-dev libvterm-dev
-          libpango1.0-dev libcairo2-dev fonts-dejavu-core poppler-utils scdoc)
+          libpango1.0-dev libcairo2-dev libxml2-dev fonts-dejavu-core poppler-utils scdoc)
 
 # What only the tests need: a print server and its lp, for the test that
 # prints to a real one; man to render the manual pages; dialog, the peer
-# the terminal benchmark measures the start's bytes against.
-test_packages=(cups-daemon cups-client man-db dialog)
+# the terminal benchmark measures the start's bytes against; the label
+# template database, printed whole by a test.
+test_packages=(cups-daemon cups-client man-db dialog glabels-data)
 
 # install_packages [PACKAGE...]: the build's packages, or those named.
 install_packages() {
