@@ -84,7 +84,8 @@ StockMatch match_stock(const std::string& name, const std::vector<Stock>& own,
     // The nearest names, by their keys or their parts'.
     std::vector<std::pair<int, std::string>> near;
     auto consider = [&](const Stock& stock, bool by_part) {
-        int distance = edit_distance(key, name_key(stock.name));
+        int distance =
+            std::min(edit_distance(key, name_key(stock.name)), edit_distance(key, full_key(stock)));
         if (by_part) distance = std::min(distance, edit_distance(key, name_key(stock.part)));
         near.emplace_back(distance, stock.name);
     };

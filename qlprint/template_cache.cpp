@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qlprint/interrupt.h"
+
 namespace {
 
 constexpr std::string_view magic = "qlprint template cache 1\n";
@@ -206,7 +208,13 @@ void write_cache_file(const std::string& path, const std::string& text) {
          slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
     std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    int fd = -1, slot = -1;
+    {
+        // A signal while it is written leaves no half cache behind.
+        const HeldSignals held;
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd >= 0) slot = remove_on_signal(temporary.c_str());
+    }
     if (fd < 0) return;
     std::size_t done = 0;
     while (done < text.size()) {
@@ -215,6 +223,8 @@ void write_cache_file(const std::string& path, const std::string& text) {
         if (wrote <= 0) break;
         done += static_cast<std::size_t>(wrote);
     }
+    const HeldSignals held;
     if (close(fd) != 0 || done != text.size() || rename(temporary.c_str(), path.c_str()) != 0)
         unlink(temporary.c_str());
+    if (slot >= 0) forget_on_signal(slot);
 }

@@ -161,50 +161,57 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
             database.stocks.push_back(std::move(stock));
     }
 
-    // The built-in stock wins over a template of the same name; the first
-    // of a name (the user's own before the system's) over later ones.
+    // The built-in stock wins over a template of the same name.
     std::unordered_map<std::string, const Stock*> built_in;
     for (const Stock& stock : stock_catalogue())
         if (!stock.brand.empty()) built_in[name_key(stock.brand + stock.part)] = &stock;
-    std::unordered_map<std::string, std::size_t> first;
-    std::vector<Stock> kept;
+    std::vector<Stock> all;
     for (Stock& stock : database.stocks) {
-        const std::string key = name_key(stock.brand + stock.part);
-        if (const auto found = built_in.find(key); found != built_in.end()) {
-            if (stock.alias_of.empty())
-                database.overridden.emplace_back(found->second->name, stock.source);
-            continue;
+        const auto found = built_in.find(name_key(stock.brand + stock.part));
+        if (found == built_in.end()) {
+            all.push_back(std::move(stock));
+        } else if (stock.alias_of.empty()) {
+            database.overridden.emplace_back(found->second->name, stock.source);
         }
-        if (first.emplace(key, kept.size()).second) kept.push_back(std::move(stock));
     }
-
     database.stocks.clear();
 
-    // Aliases name a part of the same brand; one may name another alias.
-    std::vector<bool> resolved(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        resolved[i] = kept[i].alias_of.empty();
-    for (int pass = 0; pass < 8; ++pass)
-        for (std::size_t i = 0; i < kept.size(); ++i) {
+    // Aliases name a part of the same brand, the first template of that
+    // name (the user's own before the system's); one may name another alias.
+    std::unordered_map<std::string, std::size_t> target;
+    std::vector<bool> resolved(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        resolved[i] = all[i].alias_of.empty();
+        if (resolved[i]) target.emplace(name_key(all[i].brand + all[i].part), i);
+    }
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
             if (resolved[i]) continue;
-            const std::string key = name_key(kept[i].brand + kept[i].alias_of);
+            const std::string key = name_key(all[i].brand + all[i].alias_of);
             if (const auto found = built_in.find(key); found != built_in.end()) {
-                copy_geometry(kept[i], *found->second);
-                resolved[i] = true;
-            } else if (const auto it = first.find(key); it != first.end() && resolved[it->second]) {
-                copy_geometry(kept[i], kept[it->second]);
-                resolved[i] = true;
+                copy_geometry(all[i], *found->second);
+            } else if (const auto it = target.find(key); it != target.end()) {
+                copy_geometry(all[i], all[it->second]);
+            } else {
+                continue;
             }
+            resolved[i] = progress = true;
+            target.emplace(name_key(all[i].brand + all[i].part), i);
         }
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (resolved[i]) {
-            database.stocks.push_back(std::move(kept[i]));
+    }
+    // The first of a name is kept, an alias that names nothing said.
+    std::unordered_map<std::string, bool> seen;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!resolved[i]) {
+            FileNote& note = notes[all[i].source];
+            if (note.skipped++ == 0)
+                note.first = "template \"" + all[i].name + "\": its equiv \"" + all[i].alias_of +
+                             "\" is no template of " + all[i].brand;
             continue;
         }
-        FileNote& note = notes[kept[i].source];
-        if (note.skipped++ == 0)
-            note.first = "template \"" + kept[i].name + "\": its equiv \"" + kept[i].alias_of +
-                         "\" is no template of " + kept[i].brand;
+        if (seen.emplace(name_key(all[i].brand + all[i].part), true).second)
+            database.stocks.push_back(std::move(all[i]));
     }
     for (const std::string& path : order) {
         const FileNote& note = notes[path];
