@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr std::string_view magic = "qlprint template cache 1\n";
-constexpr off_t most_cache_bytes = 64 << 20;
+constexpr long long most_cache_bytes = 64 << 20;
 
 void put_text(std::string& out, const std::string& text) {
     out += '\t';
@@ -181,12 +182,20 @@ bool read_cache_text(std::string_view text, const std::string& sources, Database
     return true;
 }
 
-bool read_cache_file(const std::string& path, std::string& text) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
+bool read_small_file(const std::string& path, long long most, bool own, std::string& text,
+                     std::string& error) {
+    const int fd =
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (own ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
-        status.st_size > most_cache_bytes) {
+    error = fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ? "not a regular file"
+            : own && status.st_uid != geteuid()                 ? "not a file of this user's"
+            : status.st_size > most ? "larger than " + std::to_string(most >> 20) + " MB"
+                                    : "";
+    if (!error.empty()) {
         close(fd);
         return false;
     }
@@ -199,7 +208,13 @@ bool read_cache_file(const std::string& path, std::string& text) {
         have += static_cast<std::size_t>(got);
     }
     close(fd);
-    return have == text.size();
+    if (have != text.size()) error = "it changed while it was read";
+    return error.empty();
+}
+
+bool read_cache_file(const std::string& path, std::string& text) {
+    std::string error;
+    return read_small_file(path, most_cache_bytes, true, text, error);
 }
 
 void write_cache_file(const std::string& path, const std::string& text) {

@@ -19,7 +19,7 @@
 namespace {
 
 // Far more than the largest template file (about 100 KB).
-constexpr off_t most_file_bytes = 16 << 20;
+constexpr long long most_file_bytes = 16 << 20;
 
 bool absolute(const char* path) {
     return path && path[0] == '/';
@@ -28,37 +28,6 @@ bool absolute(const char* path) {
 bool ends_with(const std::string& text, const char* end) {
     const std::size_t n = std::strlen(end);
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
-
-// The text of a regular file of reasonable size, or an error.
-bool read_whole(const std::string& path, std::string& text, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        error = "not a regular file";
-        return false;
-    }
-    if (status.st_size > most_file_bytes) {
-        close(fd);
-        error = "larger than 16 MB";
-        return false;
-    }
-    text.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t have = 0;
-    while (have < text.size()) {
-        const ssize_t got = read(fd, text.data() + have, text.size() - have);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    close(fd);
-    text.resize(have);
-    return true;
 }
 
 // A file of the database: its path and what says it changed.
@@ -136,7 +105,8 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
     std::vector<PaperSize> papers;
     for (const Source& source : paper_files) {
         std::string text, error;
-        if (read_whole(source.path, text, error)) papers = parse_paper_sizes(text);
+        if (read_small_file(source.path, most_file_bytes, false, text, error))
+            papers = parse_paper_sizes(text);
         if (!papers.empty()) break;
     }
     std::map<std::string, FileNote> notes;
@@ -145,7 +115,7 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
         std::string text, error;
         FileNote& note = notes[source.path];
         order.push_back(source.path);
-        if (!read_whole(source.path, text, error)) {
+        if (!read_small_file(source.path, most_file_bytes, false, text, error)) {
             note.error = error;
             continue;
         }
