@@ -45,17 +45,19 @@ void outline(cairo_t* cr, const Stock& stock, const Cell& cell) {
         cairo_restore(cr);
         return;
     case Shape::cd:
-        // The disc, cut straight where the label is narrower, and its hole.
+        // The disc, cut straight where the label is narrower, and its hole,
+        // drawn here: the clip would lose the path drawn so far.
+        cairo_stroke(cr);
         cairo_save(cr);
         cairo_new_sub_path(cr);
         cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
         cairo_clip(cr);
         cairo_new_path(cr);
         cairo_arc(cr, cx, cy, stock.disc_radius, 0, turn);
-        cairo_stroke(cr);
-        cairo_restore(cr);
         cairo_new_sub_path(cr);
         cairo_arc(cr, cx, cy, stock.hole_radius, 0, turn);
+        cairo_stroke(cr);
+        cairo_restore(cr);
         return;
     case Shape::rectangle:
     case Shape::continuous: break;

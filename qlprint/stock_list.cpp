@@ -42,7 +42,7 @@ std::string label_text(const Stock& stock) {
         return "CD " + stock_length(stock, 2 * stock.disc_radius) + unit +
                (stock.label_width < 2 * stock.disc_radius - 0.01 ||
                         stock.label_height < 2 * stock.disc_radius - 0.01
-                    ? " cut to " + w + " x " + h
+                    ? " cut to " + w + " x " + h + unit
                     : "");
     case Shape::continuous: return w + unit + " x any";
     case Shape::rectangle: break;
