@@ -96,6 +96,13 @@ Next full_line_test(Editor& e) {
     return Next::other_line;
 }
 
+// The printable ASCII characters and code page 437's letters and symbols
+// above them (ü, é, £, ß, the box-drawing set): what a field stores as
+// text. 127 (the house) and 255 (the no-break space) are not typed.
+bool typed(unsigned char code) {
+    return (code >= 32 && code <= 126) || (code >= 128 && code <= 254);
+}
+
 Next one_character_key(Editor& e, unsigned char code) {
     switch (code) {
     case key_esc: raise_error(error_abort, "edit_lines");
@@ -117,7 +124,7 @@ Next one_character_key(Editor& e, unsigned char code) {
         return Next::same_line;
     }
     default:
-        if (code >= 32 && code <= 126) type_character(e, static_cast<char>(code));
+        if (typed(code)) type_character(e, static_cast<char>(code));
         return full_line_test(e);
     }
 }
@@ -179,6 +186,7 @@ Next extended_key_pressed(Editor& e, unsigned char scan) {
         redraw_field(e, column);
         break;
     }
+    case scan_no_code: beep(); break; // a character code page 437 lacks is refused
     default: break;
     }
     return Next::same_line;

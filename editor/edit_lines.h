@@ -9,6 +9,10 @@
 // below the other from row current_row at column start_column. Returns when the user leaves the
 // last line downwards; Esc raises error 1.
 //
+// Typed text is code page 437: the printable characters 32 to 126 and the
+// letters and symbols 128 to 254 (ü arrives, is stored and shows as 129).
+// A character that code page 437 lacks (scan_no_code) rings the bell.
+//
 // insert_mode: on entry any value but 0 is a fresh start: every line becomes blanks at once, and
 // the caller shows empty fields. 0 keeps the lines as they are, leading blanks included. 1 is
 // insert mode, anything else overtype. The Insert key writes the new mode into it at once.

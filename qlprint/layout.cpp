@@ -140,7 +140,7 @@ Placement place_labels(const Job& job, const Options& options, std::optional<dou
     }
     const LineBox line = measure.line(size);
     return {size,
-            options.left_margin,
+            left_edge(options),
             top_edge(options),
             printable_height(options),
             line.ascent,
@@ -149,7 +149,7 @@ Placement place_labels(const Job& job, const Options& options, std::optional<dou
 }
 
 Options cell_options(const Options& options, const Stock& stock, Reports& reports) {
-    if (!is_sheet(stock)) {
+    if (stock.page_from_options) {
         check_room(options);
         return options;
     }
@@ -180,21 +180,48 @@ Options cell_options(const Options& options, const Stock& stock, Reports& report
                             " x " + inches_text(stock.label_height) + ", with margins of " +
                             inches_text(cell.left_margin) + " at the sides");
     }
+    if (is_continuous(stock)) {
+        // The label is as long as its lines: they may take all the roll's
+        // longest label holds.
+        cell.page_length = stock.max_length;
+    } else if (stock.shape != Shape::rectangle) {
+        cell.room = shaped_room(stock);
+    } else if (stock.corner_radius > 0) {
+        // A corner rounder than the margins: the lines move in from the
+        // top and bottom until the room's corners are inside the curve.
+        const double r =
+            std::min(stock.corner_radius, std::min(cell.page_width, cell.page_length) / 2);
+        const double x = cell.left_margin, y = top_edge(cell);
+        if (x < r && y < r) {
+            const double inside = r - std::sqrt(r * r - (r - x) * (r - x));
+            if (inside > y)
+                cell.room = Cell{x, inside, cell.page_width - 2 * x, cell.page_length - 2 * inside};
+        }
+    }
     if (printable_width(cell) <= 0 || printable_height(cell) <= 0)
         fail(stock.name + "'s labels, " + inches_text(cell.page_width) + " x " +
              inches_text(cell.page_length) + ", leave no room inside their margins");
     return cell;
 }
 
+double label_length(const Placement& placement, const Label& label, const Options& cell,
+                    const Stock& stock) {
+    const double lines = placement.line_height * block_lines(label);
+    const double margins = cell.page_length - printable_height(cell);
+    return std::clamp(lines + margins, std::max(stock.min_length, margins), stock.max_length);
+}
+
 OffPage off_page(const Settings& settings, const Options& cell, int labels) {
-    const bool sheet = is_sheet(settings.stock);
-    const PageSize page = page_size(cell, settings.stock);
+    const bool sheet = !settings.stock.page_from_options;
+    PageSize page = page_size(cell, settings.stock);
+    // A continuous roll's page is as long as its label.
+    if (is_continuous(settings.stock)) page.height = max_length_points * 2;
     // The offsets are the same on every sheet: the cells of the first
     // sheet that the job uses are all there is to check.
     const int per_sheet = labels_per_sheet(settings.stock);
     const int checked = sheet ? std::min(labels, per_sheet) : std::min(labels, 1);
     // A rounding hair over the edge is the published layout's, not a fault.
-    constexpr double slack = 0.01;
+    const double slack = 0.01 + stock_overhang(settings.stock);
     for (int label = 0; label < checked; ++label) {
         const LabelSpot spot = label_spot(settings, label);
         // On the roll the page is the label: what must stay on it is the
@@ -226,6 +253,8 @@ OffPage off_page(const Settings& settings, const Options& cell, int labels) {
 }
 
 PageSize page_size(const Options& options, const Stock& stock) {
+    if (is_continuous(stock))
+        return {stock.page_width, std::max(stock.label_height, stock.min_length)};
     if (!is_sheet(stock)) return {options.page_width, options.page_length};
     return {stock.page_width, stock.page_height};
 }

@@ -66,7 +66,14 @@ Placement place_labels(const Job& job, const Options& options, std::optional<dou
 // +pl, +pw, +lm, -tm and -bm give way to the stock. A +pw, or a +pl or +lm
 // other than the print command's own (1i, .5i), is reported once, as lost.
 // Fails, naming the margins, when a page or cell leaves no room.
+// On a round, elliptic or CD label the room is the largest rectangle
+// inside its shape; on a continuous roll, as long as its longest label.
 Options cell_options(const Options& options, const Stock& stock, Reports& reports);
+
+// How long a label of a continuous roll is: its lines and margins, no
+// less than the roll's least length and no more than its greatest.
+double label_length(const Placement& placement, const Label& label, const Options& cell,
+                    const Stock& stock);
 
 // The first label that would leave its page, or none (label -1): on sheet
 // stock the first whose cell, moved by the offsets, is not wholly on the
@@ -81,7 +88,8 @@ struct OffPage {
 };
 OffPage off_page(const Settings& settings, const Options& cell, int labels);
 
-// The PDF's page: the roll's label, or the sheet.
+// The PDF's page: the roll's label, or the sheet; on a continuous roll,
+// the first page's size until each label's length is known.
 struct PageSize {
     double width = 0, height = 0;
 };

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     environment.settings.home_country = std::getenv("QLPRINT_HOME_COUNTRY");
     environment.settings.min_size = std::getenv("QLPRINT_MIN_SIZE");
     environment.settings.xdg_config_home = std::getenv("XDG_CONFIG_HOME");
+    environment.settings.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");
+    environment.settings.xdg_cache_home = std::getenv("XDG_CACHE_HOME");
     environment.settings.home = std::getenv("HOME");
     return run_qlprint(args, environment, stderr, STDIN_FILENO);
 }

@@ -168,14 +168,21 @@ void check_room(const Options& options) {
 }
 
 double printable_width(const Options& options) {
+    if (options.room) return options.room->width;
     return options.page_width - 2 * options.left_margin;
 }
 
 double printable_height(const Options& options) {
+    if (options.room) return options.room->height;
     return options.page_length - (options.top_margin ? edge_margin : 0) -
            (options.bottom_margin ? edge_margin : 0);
 }
 
 double top_edge(const Options& options) {
+    if (options.room) return options.room->y;
     return options.top_margin ? edge_margin : 0;
+}
+
+double left_edge(const Options& options) {
+    return options.room ? options.room->x : options.left_margin;
 }

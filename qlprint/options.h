@@ -10,6 +10,7 @@
 //   --home-country NAME --min-size POINTS
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct Options {
     bool bottom_margin = true;
     bool page_length_given = false, page_width_given = false, left_margin_given = false;
     GivenSettings settings;
+    // Where the lines go on a label that is not a plain rectangle (a round
+    // or CD label, large rounded corners), from the page's corner; without
+    // it, between the margins.
+    std::optional<Cell> room;
 };
 
 // The options of args (the arguments after the program's name). A missing
@@ -56,3 +61,4 @@ void check_room(const Options& options);
 double printable_width(const Options& options);
 double printable_height(const Options& options);
 double top_edge(const Options& options);
+double left_edge(const Options& options);

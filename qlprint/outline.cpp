@@ -30,6 +30,41 @@ void rounded_rectangle(cairo_t* cr, const Cell& cell, double radius) {
     cairo_close_path(cr);
 }
 
+// The label's outline in its cell: its own shape.
+void outline(cairo_t* cr, const Stock& stock, const Cell& cell) {
+    constexpr double turn = 2 * 3.14159265358979323846;
+    const double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
+    switch (stock.shape) {
+    case Shape::round:
+    case Shape::ellipse:
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, cell.width / 2, cell.height / 2);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, turn);
+        cairo_restore(cr);
+        return;
+    case Shape::cd:
+        // The disc, cut straight where the label is narrower, and its hole,
+        // drawn here: the clip would lose the path drawn so far.
+        cairo_stroke(cr);
+        cairo_save(cr);
+        cairo_new_sub_path(cr);
+        cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy, stock.disc_radius, 0, turn);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, stock.hole_radius, 0, turn);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        return;
+    case Shape::rectangle:
+    case Shape::continuous: break;
+    }
+    rounded_rectangle(cr, cell, stock.corner_radius);
+}
+
 Cell moved_cell(const Settings& settings, int index) {
     Cell cell = cell_of(settings.stock, index);
     cell.x += settings.x_offset;
@@ -89,7 +124,7 @@ void draw_outlines(cairo_t* cr, const Settings& settings) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 0.5);
     for (int i = 0; i < labels_per_sheet(settings.stock); ++i)
-        rounded_rectangle(cr, moved_cell(settings, i), settings.stock.corner_radius);
+        outline(cr, settings.stock, moved_cell(settings, i));
     cairo_stroke(cr);
     cairo_restore(cr);
 }
@@ -126,7 +161,13 @@ void draw_calibration(cairo_t* cr, const Settings& settings) {
     cairo_restore(cr);
 }
 
-void write_calibration(const Settings& settings, const std::string& path) {
+void write_calibration(const Settings& given, const std::string& path) {
+    // A continuous roll's label is drawn at its usual length, an inch at least.
+    Settings settings = given;
+    Stock& stock = settings.stock;
+    if (is_continuous(stock))
+        stock.label_height = stock.page_height =
+            std::max({stock.label_height, stock.min_length, points_per_inch});
     OutputFile file;
     open_output(file, path);
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(

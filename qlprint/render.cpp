@@ -394,7 +394,8 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
                    const std::string& pdf_path, Reports& reports) {
     const FontChoice font = choose_font(given.font);
     const Options options = cell_options(given, settings.stock, reports);
-    const PageSize page_size_points = page_size(given, settings.stock);
+    PageSize page_size_points = page_size(given, settings.stock);
+    const bool continuous = is_continuous(settings.stock);
 
     OutputFile file;
     open_output(file, pdf_path);
@@ -475,6 +476,10 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
                                                        settings.min_size, line_at_cap, measure);
                 here = label_placement(options, sizes[n], cap, line_at_cap, settings.valign);
             }
+            // A continuous roll's page is as long as its label's lines.
+            if (continuous && target == cr.get())
+                cairo_pdf_surface_set_size(surface.get(), page_size_points.width,
+                                           label_length(here, label, options, settings.stock));
             std::vector<gunichar> unknown;
             for (std::size_t i = 0; i < label.lines.size(); ++i)
                 if (!label.lines[i].empty())
@@ -500,6 +505,11 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
     // The preview: the first page as the PDF has it, with the outlines
     // that are never printed.
     OutputFile preview;
+    if (continuous && !job.labels.empty())
+        page_size_points.height = label_length(
+            merge ? label_placement(options, sizes[0], cap, line_at_cap, settings.valign)
+                  : placement,
+            job.labels[0], options, settings.stock);
     if (!settings.preview.empty()) {
         open_output(preview, settings.preview);
         const double scale = preview_dpi / points_per_inch;
@@ -512,6 +522,7 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
         cairo_scale(picture.get(), scale, scale);
         Settings outlined = settings;
         if (!is_sheet(outlined.stock)) {
+            outlined.stock.grids = {Grid{}};
             outlined.stock.label_width = outlined.stock.page_width = page_size_points.width;
             outlined.stock.label_height = outlined.stock.page_height = page_size_points.height;
         }

@@ -15,13 +15,15 @@
 #include "qlprint/printer.h"
 #include "qlprint/render.h"
 #include "qlprint/stock.h"
+#include "qlprint/stock_list.h"
+#include "qlprint/template_database.h"
 #include "qlprint/wait.h"
 #include "version.h"
 
 const char* const qlprint_help =
     "usage: qlprint JOB-FILE [OPTION...]\n"
     "       qlprint --merge FILE [MERGE-OPTION...] [OPTION...]\n"
-    "       qlprint --list-stock | --calibrate [STOCK] | --help | --version\n"
+    "       qlprint --list-stock [WORD...] | --calibrate [STOCK] | --help | --version\n"
     "Prints the label job file, or one label per address of a CSV or vCard file\n"
     "(- for standard input), one label a page of a PDF (labels.pdf), and sends it\n"
     "to the printer when one is named.\n"
@@ -34,7 +36,8 @@ const char* const qlprint_help =
     "  +lm LENGTH      left and right margin (default .25i)\n"
     "  -tm             no top margin\n"
     "  -bm             no bottom margin\n"
-    "  +st STOCK       the label stock (see --list-stock; default roll-4x1); on a\n"
+    "  +st STOCK       the label stock, by name (\"Avery 5160\", avery-5160, 5160;\n"
+    "                  see --list-stock; default roll-4x1); on a\n"
     "                  sheet the cell, with .25i and 1/16i margins, replaces +pl,\n"
     "                  +pw, +lm, -tm and -bm\n"
     "  +sl N           start at label N of the first sheet\n"
@@ -46,7 +49,8 @@ const char* const qlprint_help =
     "  +cp N           print each label (each address) N times in a row\n"
     "  --home-country NAME  leave a merged address's country line off if it is NAME\n"
     "  --min-size POINTS    the least size of a merged label (default 6)\n"
-    "  --list-stock    list the stock known, with your own\n"
+    "  --list-stock [WORD...]  list the stock known (built-in, your own and the\n"
+    "                  label template database), those with every word given\n"
     "  --calibrate [STOCK]  write calibrate.pdf: outlines, crosses and rulers\n"
     "  --help          this text\n"
     "  --version       the version\n"
@@ -73,7 +77,10 @@ const char* const qlprint_help =
     "  QLPRINT_VALIGN  the text block's place, as +va\n"
     "  QLPRINT_PREVIEW the preview PNG, as +pv\n"
     "  QLPRINT_HOME_COUNTRY, QLPRINT_MIN_SIZE  as --home-country, --min-size\n"
-    "  XDG_CONFIG_HOME where the configuration file is (default ~/.config)\n"
+    "  XDG_CONFIG_HOME where the configuration file is (default ~/.config), and\n"
+    "                  your own templates (libglabels/templates)\n"
+    "  XDG_DATA_DIRS   where the template database is (libglabels-3.0/templates)\n"
+    "  XDG_CACHE_HOME  where its index is kept (default ~/.cache)\n"
     "\n"
     "Configuration file: $XDG_CONFIG_HOME/qlprint/qlprint.conf (stock, start,\n"
     "  offset, valign, preview, home-country, min-size and [stock NAME] sections);\n"
@@ -203,9 +210,14 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             return outcome;
         }
         if (!args.empty() && args[0] == list_stock_word) {
-            if (args.size() > 1) fail(std::string(list_stock_word) + " takes no arguments");
             const Settings settings = resolve_settings({}, environment.settings);
-            std::fputs(stock_table(settings.own_stock).c_str(), environment.out);
+            const TemplatePlaces places = stock_places(environment.settings);
+            const Database database = load_database(places);
+            const std::vector<std::string> words(args.begin() + 1, args.end());
+            std::fputs(stock_list(settings.own_stock, database, places.folders, words).c_str(),
+                       environment.out);
+            print_reports({database.notes, static_cast<int>(database.notes.size())}, err);
+            outcome.told.anything = !database.notes.empty();
             return outcome;
         }
         if (!args.empty() && args[0] == calibrate_word) {
@@ -220,8 +232,10 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
                 fail(std::string(named ? "QLPRINT_PDF" : "the calibration page") + ": \"" + path +
                      "\" is the configuration file; it would be overwritten");
             write_calibration(settings, path);
-            print_reports({settings.dropped, static_cast<int>(settings.dropped.size())}, err);
-            outcome.told.anything = !settings.dropped.empty();
+            std::vector<std::string> said = settings.notes;
+            said.insert(said.end(), settings.dropped.begin(), settings.dropped.end());
+            print_reports({said, static_cast<int>(said.size())}, err);
+            outcome.told.anything = !said.empty();
             return outcome;
         }
         options = parse_options(args);
@@ -239,6 +253,8 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         check_outputs(pdf_path, pdf_named ? "QLPRINT_PDF" : "the PDF", settings, options.job_file,
                       config_path(environment.settings));
         check_paper(settings, options, static_cast<int>(job.labels.size()));
+        for (const std::string& line : settings.notes)
+            notice(reports, line);
         for (const std::string& line : settings.dropped)
             notice(reports, line);
         render_labels(job, options, settings, pdf_path, reports);

@@ -11,6 +11,7 @@
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/length.h"
+#include "qlprint/stock_names.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ void set_stock_field(Stock& stock, const std::string& key, const Given& given) {
         const auto columns = words.size() == 2 ? parse_count(words[0]) : std::nullopt;
         const auto rows = words.size() == 2 ? parse_count(words[1]) : std::nullopt;
         if (!columns || !rows) bad(given, "is not \"COLUMNS ROWS\"");
-        stock.columns = *columns;
-        stock.rows = *rows;
+        stock.grids[0].columns = *columns;
+        stock.grids[0].rows = *rows;
         return;
     }
     if (key == "radius") {
@@ -102,11 +103,11 @@ void set_stock_field(Stock& stock, const std::string& key, const Given& given) {
         stock.label_width = pair->first;
         stock.label_height = pair->second;
     } else if (key == "corner") {
-        stock.left = pair->first;
-        stock.top = pair->second;
+        stock.grids[0].left = pair->first;
+        stock.grids[0].top = pair->second;
     } else {
-        stock.pitch_x = pair->first;
-        stock.pitch_y = pair->second;
+        stock.grids[0].pitch_x = pair->first;
+        stock.grids[0].pitch_y = pair->second;
     }
 }
 
@@ -229,7 +230,9 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
             if (taken) fail(where + ": stock " + quoted(name) + " is already defined");
             config.own_stock.push_back(Stock{});
             stock = &config.own_stock.back();
-            stock->name = name;
+            stock->name = stock->part = name;
+            stock->grids = {Grid{}};
+            stock->source = path;
             fields = 0;
             section_where = where;
             continue;
@@ -278,6 +281,11 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
     return config;
 }
 
+TemplatePlaces stock_places(const SettingsEnvironment& environment) {
+    return template_places(environment.xdg_data_dirs, environment.xdg_config_home,
+                           environment.xdg_cache_home, environment.home);
+}
+
 Settings resolve_settings(const GivenSettings& command, const SettingsEnvironment& environment) {
     GivenSettings env;
     // An empty variable is one not set, as the print system's own are.
@@ -311,9 +319,20 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
     settings.own_stock = config.own_stock;
     settings.stock = default_stock();
     if (const Given* given = first_of({&command.stock, &env.stock, &config.settings.stock})) {
-        const Stock* stock = find_stock(given->text, settings.own_stock);
-        if (!stock) bad(*given, "is not a stock (qlprint --list-stock lists them)");
-        settings.stock = *stock;
+        std::optional<Database> database;
+        const StockMatch match =
+            match_stock(given->text, settings.own_stock, [&]() -> const Database& {
+                if (!database) database = load_database(stock_places(environment));
+                return *database;
+            });
+        if (database)
+            for (const std::string& note : database->notes)
+                settings.notes.push_back(note);
+        if (!match.stock) bad(*given, match.problem);
+        if (!match.stock->refused.empty())
+            bad(*given, "is " + match.stock->name + " (" + match.stock->source +
+                            "), which qlprint cannot print: " + match.stock->refused);
+        settings.stock = *match.stock;
         settings.stock_rank = given->rank;
         settings.stock_source = given->source;
     }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "qlprint/stock.h"
+#include "qlprint/template_database.h"
 
 // The sources of settings, strongest first; the default is weakest.
 constexpr int from_command = 0, from_environment = 1, from_file = 2, by_default = 3;
@@ -57,6 +58,8 @@ struct SettingsEnvironment {
     const char* home_country = nullptr;
     const char* min_size = nullptr;
     const char* xdg_config_home = nullptr;
+    const char* xdg_data_dirs = nullptr;  // where the template database is
+    const char* xdg_cache_home = nullptr; // where its cache goes
     const char* home = nullptr;
 };
 
@@ -73,6 +76,8 @@ struct Settings {
     // Settings of a weaker source dropped because they do not fit the
     // stock a stronger one chose, each said in a line.
     std::vector<std::string> dropped;
+    // Files of the template database that were skipped, where it was read.
+    std::vector<std::string> notes;
     // Merged addresses: a country line naming the home country is left
     // off; no label is set smaller than min_size points.
     std::string home_country;
@@ -97,6 +102,9 @@ std::optional<double> parse_offset(std::string_view text);
 
 // Whether an offset's text is a bare number, read as inches.
 bool has_no_unit(const std::string& text);
+
+// Where the template database and its cache are for this environment.
+TemplatePlaces stock_places(const SettingsEnvironment& environment);
 
 // Drops an offset of a weaker source than the stock's, with its line in
 // settings.dropped; axis 0 is +xo, 1 is +yo. Whether one was dropped.

@@ -1,20 +1,46 @@
 // Label stock: the page a job is printed on and where its labels stand on
-// it. A roll has one label a page; a sheet has columns x rows labels in a
-// regular grid. Every length is in points.
+// it. The default roll has one label a page, sized by the options; a sheet
+// has one or more regular grids of labels on a page of its own; a
+// continuous roll has one label a page, as long as its text needs. Every
+// length is in points.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct Stock {
-    std::string name;
-    std::string page_name; // for the table: "Letter", "A4", "4x1in"
-    double page_width = 0, page_height = 0;
-    double label_width = 0, label_height = 0;
+// A label's outline. The text goes in the largest rectangle that fits
+// inside it, less its margin, where that is not the rectangle itself.
+enum class Shape { rectangle, round, ellipse, cd, continuous };
+
+// One regular grid of labels on a sheet: columns x rows, the first
+// label's top-left corner, and the step from one label's corner to the next.
+struct Grid {
     int columns = 1, rows = 1;
-    double left = 0, top = 0;        // the first label's top-left corner
-    double pitch_x = 0, pitch_y = 0; // from one label's corner to the next
-    double corner_radius = 0;        // for drawing outlines only
+    double left = 0, top = 0;
+    double pitch_x = 0, pitch_y = 0;
+};
+
+struct Stock {
+    std::string name;  // as listed and said: "roll-4x1", "5160", "Avery 8161"
+    std::string brand; // "Avery"; empty for a stock of no maker
+    std::string part;  // "5160"; the name where there is no brand
+    std::string description;
+    std::string categories; // the database's, one blank between: "label mail"
+    std::string page_name;  // "Letter", "A4", "4x1in", "custom"
+    double page_width = 0, page_height = 0;
+    Shape shape = Shape::rectangle;
+    double label_width = 0, label_height = 0; // the outline's bounding box
+    double corner_radius = 0;                 // a rectangle's corners
+    double disc_radius = 0;                   // a CD label's disc, cut or not
+    double hole_radius = 0;                   // a CD label's centre hole
+    double margin = 0;                        // where no text goes, inside a shaped outline
+    double min_length = 0, max_length = 0;    // a continuous label's length
+    std::vector<Grid> grids;                  // in reading order, one after the other
+    bool page_from_options = false;           // the default roll: the page is +pw x +pl
+    std::string source;                       // "built-in", a file's path
+    std::string alias_of;                     // "Avery 5160" for an alias of it
+    std::string overrides;                    // a database file whose template this replaces
+    std::string refused;                      // why it cannot be printed; empty if it can
 };
 
 // Where one label stands on its page, from the page's top-left corner.
@@ -22,23 +48,38 @@ struct Cell {
     double x = 0, y = 0, width = 0, height = 0;
 };
 
-// The catalogue, the default first.
+// The built-in stock, the default first.
 const std::vector<Stock>& stock_catalogue();
 const Stock& default_stock();
 
-// The stock named name among the catalogue and then extra (a user's own);
+// The built-in stock or one of extra (a user's own) of exactly that name;
 // null when there is none.
 const Stock* find_stock(const std::string& name, const std::vector<Stock>& extra = {});
 
 int labels_per_sheet(const Stock& stock);
+// A sheet: labels in cells of a page of the stock's own, not the roll.
 bool is_sheet(const Stock& stock);
+bool is_continuous(const Stock& stock);
 
-// The cell at index (0-based, reading order: along a row, then down).
+// The cell at index (0-based, reading order: along a row, then down, one
+// grid after the other).
 Cell cell_of(const Stock& stock, int index);
 
 // What is wrong with a stock's numbers, or empty: a size or count that is
-// not positive, a pitch smaller than the label, a cell off the page.
+// not positive, a pitch smaller than the label, a cell off the page, cells
+// of two grids on top of each other.
 std::string stock_problem(const Stock& stock);
 
-// The catalogue and extra as a table: name, page, label size, labels a sheet.
-std::string stock_table(const std::vector<Stock>& extra = {});
+// How far the stock's own cells stand over the page's edge at most: none,
+// or a rounding in published figures of up to a millimetre.
+double stock_overhang(const Stock& stock);
+
+// The rectangle a label's text goes in, from the label's top-left corner:
+// the largest that fits inside the shape less its margin (above the hole
+// of a CD label). A rectangle's own is not made here: it is the cell less
+// the print margins.
+Cell shaped_room(const Stock& stock);
+
+// A length in the stock's own unit for a table: "2.625", "63.5".
+bool metric_stock(const Stock& stock);
+std::string stock_length(const Stock& stock, double points);

@@ -42,6 +42,9 @@ enum Scan : std::uint8_t {
     scan_ctrl_left = 115,
     scan_ctrl_right = 116,
     scan_ctrl_end = 117,
+    // No PC key: a character typed that code page 437 has no code for
+    // (Ł, €, an emoji), delivered so that text input can refuse it aloud.
+    scan_no_code = 255,
 };
 
 // An extended key as poll_key delivers it: NUL, then the scan code.

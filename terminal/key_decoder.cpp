@@ -150,8 +150,9 @@ DecodedKey decode_utf8(std::string_view input, std::int64_t age_us) {
     }
     const int code = cp437_from_unicode(c);
     // No code (-1), or the glyph of a code below 32, which would arrive as a
-    // control key (an arrow as Esc, a note as Enter): not typed as text.
-    if (code < 32) return swallow(length);
+    // control key (an arrow as Esc, a note as Enter): one key that says a
+    // character came that cannot be typed.
+    if (code < 32) return extended(scan_no_code, length);
     return {std::string(1, static_cast<char>(code)), length};
 }
 

@@ -39,5 +39,7 @@ struct DecodedKey {
 // used == 0: the bytes may be the start of a longer sequence and are younger
 // than esc_timeout_us (age_us = time since they arrived): wait for more.
 // key == "" with used > 0: bytes swallowed (an unknown sequence, invalid
-// UTF-8, a character without a code page 437 code), or a suspend request.
+// UTF-8, Alt with a character beyond ASCII), or a suspend request.
+// A UTF-8 character is one key: its code page 437 code, or scan_no_code
+// where code page 437 has none (or only a control code's glyph).
 DecodedKey decode_key(const KeyTable& table, std::string_view input, std::int64_t age_us);

@@ -82,6 +82,8 @@ TEST(CommandLine, HelpVersionAndBadArgumentsOfBothPrograms) {
           "QLPRINT_OFFSET ",
           "QLPRINT_PREVIEW ",
           "XDG_CONFIG_HOME ",
+          "XDG_DATA_DIRS ",
+          "XDG_CACHE_HOME ",
           "qlprint/qlprint.conf"},
          {}},
         {QLPRINT_BIN, {"--version"}, 0, {"qlprint " + version + "\n"}, {}},

@@ -76,11 +76,16 @@ std::vector<std::string> pdf_pages(const fs::path& pdf) {
     return pages;
 }
 
-// Types the address, count and font, then Enter to print.
-bool order_labels(Qlabels& q, const std::string& count, const std::string& font) {
+// Types the three address lines, each ended by Enter; true once the
+// confirmation is asked.
+bool type_address(Qlabels& q, const std::string& keys) {
     if (!q.ready()) return false;
-    send_text(q.s, "Jane Doe\r1 Main St\rSpringfield, IL\r");
-    if (!wait_for_text(q.s, 17, 30, "Correct ? Y/N")) return false;
+    send_text(q.s, keys);
+    return wait_for_text(q.s, 17, 30, "Correct ? Y/N");
+}
+
+// Confirms the address, types the count and font, then Enter to print.
+bool confirm_and_print(Qlabels& q, const std::string& count, const std::string& font) {
     send_text(q.s, "y");
     if (!wait_for_text(q.s, 18, 30, "How many labels ->")) return false;
     send_text(q.s, count + "\r");
@@ -89,6 +94,11 @@ bool order_labels(Qlabels& q, const std::string& count, const std::string& font)
     if (!wait_for_text(q.s, 20, 20, "<ENTER> to begin printing; <ESC> to quit")) return false;
     send_text(q.s, "\r");
     return true;
+}
+
+bool order_labels(Qlabels& q, const std::string& count, const std::string& font) {
+    return type_address(q, "Jane Doe\r1 Main St\rSpringfield, IL\r") &&
+           confirm_and_print(q, count, font);
 }
 
 const std::string address = "Jane Doe\n1 Main St\nSpringfield, IL\n";
@@ -102,6 +112,35 @@ TEST(PrintRoad, TheTypedAddressOnTwoPagesOfThePdf) {
     EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"), std::vector<std::string>(2, address));
     EXPECT_FALSE(road.exists("name.fil"));
     EXPECT_FALSE(road.exists("lp-args"));
+}
+
+// Typed on a UTF-8 terminal, the letters code page 437 has go into the job
+// file as its bytes and come out of qlprint as the same letters; Ł and ź,
+// which it lacks, ring the bell and are dropped.
+TEST(PrintRoad, AccentedLettersReachTheJobFileAndThePdf) {
+    Road road;
+    write_executable(road.dir / "bin" / "keep-job",
+                     "#!/bin/sh\ncp name.fil seen.fil\nexec /bin/sh \"$@\"\n");
+    road.options.env.push_back({"COMSPEC", (road.dir / "bin" / "keep-job").string()});
+    Qlabels q("xterm-256color", road.options);
+    ASSERT_TRUE(type_address(q, "Müller\rŁódź 5\rStraße 7, Malmö\r"));
+    EXPECT_EQ(row_text(q.s, 10), "               Name:              Müller");
+    EXPECT_EQ(row_text(q.s, 11), "               Address:           ód 5");
+    EXPECT_EQ(bell_count(q.s), 2);
+    ASSERT_TRUE(confirm_and_print(q, "1", "DejaVu Sans"));
+    EXPECT_EQ(q.exit_code(10000), 0);
+
+    auto line = [](std::string bytes, std::size_t width) {
+        bytes.resize(width, ' ');
+        return bytes + "\r\n";
+    };
+    // In code page 437: ü 0x81, ó 0xA2, ß 0xE1, ö 0x94 (\x64 is d, \x65 e).
+    const std::string job = line("M\x81ller", 25) + line("\xa2\x64 5", 25) +
+                            line("Stra\xe1\x65 7, Malm\x94", 30) + "\\v+.09i\r\n";
+    EXPECT_EQ(file_contents(road.dir / "seen.fil"), job);
+    EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"),
+              std::vector<std::string>{"Müller\nód 5\nStraße 7, Malmö\n"});
+    EXPECT_FALSE(road.exists("name.fil"));
 }
 
 TEST(PrintRoad, AFontNotThereIsNamedAndWaitsForEnter) {

@@ -76,7 +76,8 @@ void check_frame(const Console& frame) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
         ASSERT_EQ(static_cast<int>(lines[k].size()), widths[k]) << "line " << k + 1;
         for (unsigned char ch : lines[k])
-            ASSERT_TRUE((ch == 0 && !watched.fresh_start) || (ch >= 32 && ch <= 126))
+            ASSERT_TRUE((ch == 0 && !watched.fresh_start) || (ch >= 32 && ch <= 126) ||
+                        (ch >= 128 && ch <= 254))
                 << "line " << k + 1 << " stores code " << int(ch);
     }
     check_fields(frame.screen);
@@ -112,20 +113,23 @@ std::string random_key(std::mt19937& rng) {
                                       scan_insert, scan_delete};
     static const int other_scans[] = {
         0,  1,  scan_alt_q,     scan_f1,         scan_f10,      74,  76,
-        78, 84, scan_ctrl_left, scan_ctrl_right, scan_ctrl_end, 132, 255};
+        78, 84, scan_ctrl_left, scan_ctrl_right, scan_ctrl_end, 132, 254};
     auto pick = [&rng](int n) { return static_cast<int>(rng() % n); };
     const int kind = pick(1000);
     if (kind < 60) return " "; // blanks often: they decide whether a line is full
-    if (kind < 440) return std::string(1, static_cast<char>(32 + pick(95)));
+    if (kind < 380) return std::string(1, static_cast<char>(32 + pick(95)));
+    if (kind < 440) return std::string(1, static_cast<char>(128 + pick(127))); // ü, é, ß, ...
+    if (kind < 450) return extended_key(scan_no_code);
     if (kind < 740) return extended_key(table_scans[pick(std::size(table_scans))]);
     if (kind < 820) return extended_key(other_scans[pick(std::size(other_scans))]);
     if (kind < 850) return "\r";
     if (kind < 853) return "\x1b";
-    // Any other one-character code but the Break: 1 to 31 and 127 to 255.
+    // Any other one-character code but the Break: 1 to 31, 127 and 255.
     int code;
     do
         code = pick(256);
-    while (code == 0 || code == key_break || (code >= 32 && code <= 126));
+    while (code == 0 || code == key_break || (code >= 32 && code <= 126) ||
+           (code >= 128 && code <= 254));
     return std::string(1, static_cast<char>(code));
 }
 

@@ -264,11 +264,9 @@ TEST(EditLines, AReEditContinuesTheFirstCall) {
 }
 
 TEST(EditLines, Typing) {
-    std::string codes_127_to_255;
-    for (int code = 127; code <= 255; ++code)
-        codes_127_to_255 += static_cast<char>(code);
-    // Codes that text output acts on, among others.
-    const std::string control_codes = "\t\x01\x07\x0a\x0b\x0c\x1c\x1d\x1e\x1f";
+    // Codes that text output acts on, among others; 127 and 255 (the house
+    // and the no-break space) are not typed either.
+    const std::string control_codes = "\t\x01\x07\x0a\x0b\x0c\x1c\x1d\x1e\x1f\x7f\xff";
     const Case cases[] = {
         {.name = "insertion draws the text from the start column",
          .keys = "abc" + home + "X",
@@ -309,11 +307,6 @@ TEST(EditLines, Typing) {
          .expected = {"ab"},
          .column = 37,
          .shown = {{10, "ab"}}},
-        {.name = "codes 127 to 255 are never stored",
-         .keys = "a" + codes_127_to_255,
-         .expected = {"a"},
-         .column = 36,
-         .shown = {{10, "a"}}},
         {.name = "insert mode 2 overtypes, and Insert does nothing",
          .insert_mode = 2,
          .keys = "abc" + home + "X" + insert,
@@ -334,6 +327,66 @@ TEST(EditLines, Typing) {
                .row = 11,
                .bells = 1});
     }
+}
+
+std::string codes(int first, int last) {
+    std::string text;
+    for (int code = first; code <= last; ++code)
+        text += static_cast<char>(code);
+    return text;
+}
+
+// Code page 437's letters and symbols above ASCII are typed as ASCII is; a
+// character it lacks arrives as scan_no_code and is refused.
+TEST(EditLines, CodePage437Letters) {
+    const std::string no_code = extended_key(scan_no_code);
+    const Case cases[] = {
+        {.name = "typed and stored as their codes",
+         .keys = "M\x81ller " + home + "\x82",
+         .expected = {"\x82M\x81ller"},
+         .column = 36,
+         .shown = {{10, "\x82M\x81ller"}}},
+        {.name = "overtype into a full line replaces and moves on",
+         .lines = {full},
+         .insert_mode = 0,
+         .keys = right + "\xe1",
+         .expected = {"a\xe1" + full.substr(2)},
+         .row = 11,
+         .shown = {{10, "a\xe1"}},
+         .bells = 1},
+        {.name = "every code from 128 to 207 in turn fills the three lines",
+         .keys = codes(128, 207),
+         .ending = Ending::returned,
+         .expected = {codes(128, 152), codes(153, 177), codes(178, 207)},
+         .row = 13,
+         .shown = {{10, codes(128, 152)}, {11, codes(153, 177)}, {12, codes(178, 207)}},
+         .bells = 3},
+        {.name = "and 208 to 254",
+         .keys = codes(208, 254),
+         .expected = {codes(208, 232), codes(233, 254)},
+         .row = 11,
+         .column = 57,
+         .shown = {{10, codes(208, 232)}, {11, codes(233, 254)}},
+         .bells = 1},
+        {.name = "a character code page 437 lacks rings and is dropped",
+         .keys = "M" + no_code + "\x81",
+         .expected = {"M\x81"},
+         .column = 37,
+         .shown = {{10, "M\x81"}},
+         .bells = 1},
+        {.name = "on a full line it only rings",
+         .lines = {full},
+         .insert_mode = 0,
+         .keys = right + no_code,
+         .expected = {full},
+         .column = 36,
+         .bells = 1},
+    };
+    for (const Case& c : cases)
+        check(c);
+    // The field shows the glyphs.
+    check(cases[0]);
+    EXPECT_EQ(row_text(10).substr(address_start_column - 1), "éMüller");
 }
 
 // Fields that end in column 80: nothing may wrap, scroll or reach past it.

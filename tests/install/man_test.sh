@@ -29,7 +29,7 @@ done
 qlprint_text=$(MANWIDTH=80 man -l "$build/man/qlprint.1" 2>/dev/null)
 for word in +fo +pl +pw +lm -tm -bm +st +sl +xo +yo +pv --list-stock --calibrate QLPRINT_PDF \
             QLPRINT_WAIT QLPRINT_STOCK QLPRINT_START QLPRINT_OFFSET QLPRINT_PREVIEW LPDEST PRINTER \
-            XDG_CONFIG_HOME qlprint.conf "+sl 14"; do
+            XDG_CONFIG_HOME XDG_DATA_DIRS XDG_CACHE_HOME libglabels-3.0 qlprint.conf "+sl 14"; do
   grep -qF -- "$word" <<<"$qlprint_text" || fail "qlprint(1) does not name $word"
 done
 

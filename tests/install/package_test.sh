@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package scripts/package.sh makes: its name as Debian names it,
-# its control fields (dependencies computed, cups-client recommended) and
+# its control fields (dependencies computed, cups-client and glabels-data recommended) and
 # its files; apt finds its dependencies here (a simulated install), and its
 # programs, unpacked in a scratch directory, run with the machine's
 # libraries. Nothing outside the scratch directory is touched. With
@@ -27,7 +27,7 @@ arch=$(dpkg --print-architecture)
   for lib in libc6 libstdc++6 libtinfo6 libpango-1.0-0 libcairo2; do
     grep -qxF "$lib" <<<"$depends" || fail "Depends lacks $lib: $(field Depends)"
   done
-  [ "$(field Recommends)" = cups-client ] || fail "Recommends: $(field Recommends)"
+  [ "$(field Recommends)" = "cups-client, glabels-data" ] || fail "Recommends: $(field Recommends)"
   grep -q 'address-label' <<<"$(field Description)" || fail "Description: $(field Description)"
   dpkg-deb --info "$deb" >/dev/null || fail "dpkg-deb --info fails"
 

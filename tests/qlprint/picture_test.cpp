@@ -124,7 +124,8 @@ TEST(QlprintPicture, CalibratesTheChosenStock) {
     const RunResult bad = run_qlprint_binary({"--calibrate", "5162"}, dir.path);
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err,
-              "qlprint: --calibrate: \"5162\" is not a stock (qlprint --list-stock lists them)\n");
+              "qlprint: --calibrate: \"5162\" is not a stock; the nearest: \"5160\", \"5161\", "
+              "\"5163\" (qlprint --list-stock lists them)\n");
     const RunResult extra = run_qlprint_binary({"--calibrate", "5160", "5161"}, dir.path);
     EXPECT_EQ(extra.status, 2);
 }

@@ -173,6 +173,9 @@ namespace {
     // Never the user's own configuration: the scratch directory is home.
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir + "/.cache").c_str(), 1);
+    // No template database but one a test gives.
+    setenv("XDG_DATA_DIRS", (dir + "/.local/share").c_str(), 1);
     for (const auto& [name, value] : env)
         if (value.empty())
             unsetenv(name.c_str());

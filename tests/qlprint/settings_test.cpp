@@ -9,6 +9,7 @@
 #include "qlprint/length.h"
 #include "qlprint/options.h"
 #include "qlprint/settings.h"
+#include "qlprint/stock_list.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
@@ -45,6 +46,7 @@ Settings settings_of(const Case& c, const Home& home) {
     environment.start = c.start_env;
     environment.offset = c.offset_env;
     environment.xdg_config_home = home.xdg.c_str();
+    environment.xdg_data_dirs = home.dir.path.c_str(); // no template database
     return resolve_settings(options.settings, environment);
 }
 
@@ -124,7 +126,8 @@ TEST(QlprintSettings, AUsersOwnStockFromTheFile) {
     EXPECT_EQ(labels_per_sheet(settings.stock), 6);
     EXPECT_DOUBLE_EQ(settings.stock.page_width, 612);
     EXPECT_EQ(stock_problem(settings.stock), "");
-    EXPECT_NE(stock_table(settings.own_stock).find("\nmine "), std::string::npos);
+    EXPECT_NE(stock_list(settings.own_stock, {}, {}, {}).find("\n-  "), std::string::npos);
+    EXPECT_NE(stock_list(settings.own_stock, {}, {}, {"mine"}).find(" mine "), std::string::npos);
 }
 
 // Each bad setting: the message names its source (and line) and its value.
@@ -138,7 +141,8 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
         std::string message; // where the config file's path is CONF
     } cases[] = {
         {{"unknown stock option", {"+st", "5162"}, nullptr, nullptr, nullptr, nullptr},
-         "+st: \"5162\" is not a stock (qlprint --list-stock lists them)"},
+         "+st: \"5162\" is not a stock; the nearest: \"5160\", \"5161\", \"5163\" "
+         "(qlprint --list-stock lists them)"},
         {{"unknown stock variable", {}, "avery", nullptr, nullptr, nullptr},
          "QLPRINT_STOCK: \"avery\" is not a stock (qlprint --list-stock lists them)"},
         {{"unknown stock in the file", {}, nullptr, nullptr, nullptr, "\n\nstock = x\n"},

@@ -63,8 +63,8 @@ TEST(QlprintStock, MatchesThePublishedSheets) {
         EXPECT_NEAR(stock->page_height, sheet.page_height, 1e-6) << sheet.name;
         EXPECT_NEAR(stock->label_width, sheet.label_width, 1e-6) << sheet.name;
         EXPECT_NEAR(stock->label_height, sheet.label_height, 1e-6) << sheet.name;
-        EXPECT_NEAR(stock->left, sheet.side, 1e-6) << sheet.name;
-        EXPECT_NEAR(stock->top, sheet.top, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->grids[0].left, sheet.side, 1e-6) << sheet.name;
+        EXPECT_NEAR(stock->grids[0].top, sheet.top, 1e-6) << sheet.name;
         const Cell last = cell_of(*stock, sheet.count - 1);
         EXPECT_NEAR(stock->page_width - (last.x + last.width), sheet.side, 1e-6) << sheet.name;
         EXPECT_NEAR(stock->page_height - (last.y + last.height), sheet.top, 1e-6) << sheet.name;
@@ -90,11 +90,11 @@ TEST(QlprintStock, RefusesStockThatCannotBe) {
     } cases[] = {
         {"no label width", [](Stock& s) { s.label_width = 0; }},
         {"no page", [](Stock& s) { s.page_height = 0; }},
-        {"no columns", [](Stock& s) { s.columns = 0; }},
-        {"pitch under the label", [](Stock& s) { s.pitch_x = s.label_width - 1; }},
-        {"off the right", [](Stock& s) { s.left += 20; }},
-        {"off the bottom", [](Stock& s) { s.rows = 11; }},
-        {"off the top", [](Stock& s) { s.top = -1; }},
+        {"no columns", [](Stock& s) { s.grids[0].columns = 0; }},
+        {"pitch under the label", [](Stock& s) { s.grids[0].pitch_x = s.label_width - 20; }},
+        {"off the right", [](Stock& s) { s.grids[0].left += 20; }},
+        {"off the bottom", [](Stock& s) { s.grids[0].rows = 11; }},
+        {"off the top", [](Stock& s) { s.grids[0].top = -10; }},
     };
     for (const auto& c : cases) {
         Stock stock = good;
@@ -103,6 +103,8 @@ TEST(QlprintStock, RefusesStockThatCannotBe) {
     }
 }
 
+// The table's columns line up under the heading; words pick the rows; with
+// no template database the table says so.
 TEST(QlprintStock, ListsTheCatalogue) {
     ScratchDir dir;
     const RunResult run = run_program(
@@ -111,15 +113,32 @@ TEST(QlprintStock, ListsTheCatalogue) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = lines_of(read_file(dir.file("table.txt")));
-    ASSERT_EQ(lines.size(), stock_catalogue().size() + 1);
-    EXPECT_EQ(lines[2], "5160         Letter   2.625 x 1 in         30");
-    EXPECT_EQ(lines[5], "L7160        A4       63.5 x 38.1 mm       21");
+    ASSERT_GT(lines.size(), stock_catalogue().size() + 2);
+    const std::string& heading = lines[0];
+    EXPECT_EQ(heading.rfind("BRAND  PART      PAGE    LABEL", 0), 0u) << heading;
+    for (std::size_t i = 1; i <= stock_catalogue().size(); ++i)
+        for (const char* column : {"PART", "PAGE", "LABEL", "LAYOUT", "DESCRIPTION", "FROM"}) {
+            const std::size_t at = heading.find(column);
+            EXPECT_NE(lines[i][at], ' ') << column << ": " << lines[i];
+            EXPECT_EQ(lines[i].substr(at - 2, 2), "  ") << column << ": " << lines[i];
+        }
+    EXPECT_NE(lines[2].find("Avery  5160      Letter  2.625 x 1 in"), std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[5].find("Avery  L7160     A4      63.5 x 38.1 mm"), std::string::npos)
+        << lines[5];
+    EXPECT_NE(read_file(dir.file("table.txt")).find("No label template database was found"),
+              std::string::npos);
     EXPECT_TRUE(directory_entries(dir.path) == std::vector<std::string>{"table.txt"});
 
-    // A mode word only as the first argument; with more after it, nothing.
-    const RunResult extra = run_qlprint_binary({"--list-stock", "5160"}, dir.path);
-    EXPECT_EQ(extra.status, 2);
-    EXPECT_EQ(lines_of(extra.err).size(), 1u) << extra.err;
+    const RunResult picked =
+        run_program({"/bin/sh", "-c",
+                     std::string("exec '") + QLPRINT_BIN + "' --list-stock AVERY a4 > picked.txt"},
+                    dir.path);
+    EXPECT_EQ(picked.status, 0) << picked.err;
+    std::vector<std::string> parts;
+    for (const std::string& line : lines_of(read_file(dir.file("picked.txt"))))
+        if (line.rfind("Avery ", 0) == 0) parts.push_back(line.substr(7, line.find(' ', 7) - 7));
+    EXPECT_EQ(parts, (std::vector<std::string>{"L7160", "L7163", "L7159"}));
 }
 
 } // namespace

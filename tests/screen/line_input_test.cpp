@@ -224,13 +224,14 @@ TEST_F(ReadLineTest, AnEmptyLineLeavesTheCursorBehindThePrompt) {
     EXPECT_EQ(console.state.column, 21);
 }
 
+// A character that code page 437 lacks only beeps.
 TEST_F(ReadLineTest, Codes128To255AreCharacters) {
     const std::string typed = "\x80\x81\xe9\xff";
-    feed_script(typed + enter);
+    feed_script(typed.substr(0, 2) + extended_key(scan_no_code) + typed.substr(2) + enter);
     EXPECT_EQ(read_line("", false), typed);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(cell_char(1, 1 + i), static_cast<unsigned char>(typed[i]));
-    EXPECT_EQ(memory_backend.bells, 0);
+    EXPECT_EQ(memory_backend.bells, 1);
 }
 
 TEST_F(ReadLineTest, TheCursorIsShownInTheShapeOfTheModeAndRestoredAfter) {

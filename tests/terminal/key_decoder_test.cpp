@@ -389,38 +389,66 @@ TEST(KeyDecoder, EscFollowedAtOnce) {
 
 TEST(KeyDecoder, Utf8ToCodePage437) {
     const KeyTable table = make_key_table(lookup<&no_caps>);
+    const std::string no_code = ext(scan_no_code);
     const struct Case {
         std::string bytes;
         std::vector<std::string> keys;
     } cases[] = {
-        {"\xc3\xa9", {"\x82"}},     // é 130
-        {"\xc3\xbc", {"\x81"}},     // ü 129
-        {"\xc2\xbd", {"\xab"}},     // ½ 171
-        {"\xe2\x94\x80", {"\xc4"}}, // ─ 196
-        {"\xc2\xa0", {"\xff"}},     // no-break space 255
-        {"\xe2\x8c\x82", {"\x7f"}}, // ⌂ 127
-        {"\xe2\x82\xac", {}},       // € has no code
-        {"\xf0\x9f\x98\x80", {}},   // nor has an emoji
-        {"\xe2\x86\x90", {}},       // ← is code 27, which would be Esc
-        {"\xe2\x99\xaa", {}},       // ♪ is code 13, which would be Enter
+        {"\xc3\xa9", {"\x82"}},          // é 130
+        {"\xc3\xbc", {"\x81"}},          // ü 129
+        {"\xc3\x9f", {"\xe1"}},          // ß 225
+        {"\xc2\xa3", {"\x9c"}},          // £ 156
+        {"\xc3\x85", {"\x8f"}},          // Å 143
+        {"\xc2\xbd", {"\xab"}},          // ½ 171
+        {"\xe2\x94\x80", {"\xc4"}},      // ─ 196
+        {"\xc2\xa0", {"\xff"}},          // no-break space 255
+        {"\xe2\x8c\x82", {"\x7f"}},      // ⌂ 127
+        {"\xc5\x81", {no_code}},         // Ł has no code
+        {"\xe2\x82\xac", {no_code}},     // nor has €
+        {"\xf0\x9f\x98\x80", {no_code}}, // nor an emoji: one key for four bytes
+        {"\xe2\x86\x90", {no_code}},     // ← is code 27, which would be Esc
+        {"\xe2\x99\xaa", {no_code}},     // ♪ is code 13, which would be Enter
+        {"M\xc3\xbcller", {"M", "\x81", "l", "l", "e", "r"}},
         {"a\xff"
          "b\x80"
          "c",
-         {"a", "b", "c"}},          // stray bytes
-        {"\xc3(", {"("}},           // a lead byte without its follower
+         {"a", "b", "c"}}, // stray bytes
+        {"\xc3(", {"("}},  // a lead byte without its follower
+        {"\xf0\x9f\x98"
+         "a",
+         {"a"}},                    // an emoji broken off
         {"\xc0\xaf!", {"!"}},       // overlong
         {"\xe0\x80\xaf!", {"!"}},   // overlong
+        {"\xed\xa0\x80!", {"!"}},   // a surrogate
         {"\xc3\xa9\xc3", {"\x82"}}, // the last one still waits
+        // Beside Esc, Alt and NUL: Alt with a letter beyond ASCII is no PC
+        // key, whether code page 437 has the letter or not; a character
+        // after Alt+x, or after NUL, is typed.
+        {"\x1b\xc3\xbc", {}},
+        {"\x1b\xc5\x81", {}},
+        {"\x1b\xf0\x9f\x98\x80"
+         "a",
+         {"a"}},
+        {"\xc3\xbc\x1bx\xc3\xbc", {"\x81", ext(45), "\x81"}},
+        {"\x1b\x1b[A\xc3\x9f", {"\x1b", ext(scan_up), "\xe1"}},
+        {std::string("\0\xc3\xa9", 3), {ext(3), "\x82"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(show(c.bytes));
         Decoded d = decode_all(table, c.bytes, 0);
         EXPECT_EQ(d.keys, c.keys);
     }
-    // A character cut short by the read waits for the rest.
-    for (std::string_view whole : {"\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80"})
-        for (std::size_t n = 1; n < whole.size(); ++n)
+    // A character cut short by the read waits for the rest; after the Esc
+    // time its bytes are dropped, and it is no key at all.
+    for (std::string_view whole : {"\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80", "\x1b\xc3\xbc"})
+        for (std::size_t n = 1; n < whole.size(); ++n) {
+            SCOPED_TRACE(show(whole.substr(0, n)));
             EXPECT_EQ(decode_key(table, whole.substr(0, n), 0).used, 0u);
+            if (whole[0] == '\x1b' && n == 1) continue; // the Esc key
+            const Decoded late = decode_all(table, whole.substr(0, n), esc_timeout_us);
+            EXPECT_TRUE(late.keys.empty());
+            EXPECT_EQ(late.left, 0u);
+        }
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
