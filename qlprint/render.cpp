@@ -237,7 +237,56 @@ struct Shaper {
     std::size_t max_glyphs = max_kept_glyphs;
     bool renew = false;
 
-    ~Shaper() { forget(); }
+    ~Shaper() {
+        forget();
+        if (plain_item) pango_item_free(plain_item);
+    }
+
+    // Itemizing costs more than shaping a line of one simple script that
+    // the font has whole: such a line is one item, made from the one
+    // Pango made of a plain letter at this size.
+    PangoItem* plain_item = nullptr;
+    std::vector<signed char> covered; // by character below U+0590: 1 in the font, 0 not, -1 unknown
+
+    PangoItem* one_item(const std::string& text) {
+        if (!plain_item) {
+            GList* items = pango_itemize(context, "a", 0, 1, attributes, nullptr);
+            if (items && !items->next)
+                plain_item = static_cast<PangoItem*>(items->data);
+            else
+                g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+            if (items && !items->next) g_list_free(items);
+            if (!plain_item) return nullptr;
+        }
+        constexpr gunichar simple = 0x590; // Latin, Greek, Cyrillic, Armenian: left to right
+        if (covered.empty()) covered.assign(simple, -1);
+        GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
+        int characters = 0;
+        for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p), ++characters) {
+            const gunichar c = g_utf8_get_char(p);
+            if (c < 0x20 || c >= simple) return nullptr;
+            if (covered[c] < 0)
+                covered[c] = pango_font_has_char(plain_item->analysis.font, c) ? 1 : 0;
+            if (!covered[c]) return nullptr;
+            const GUnicodeScript own = g_unichar_get_script(c);
+            if (own == G_UNICODE_SCRIPT_COMMON || own == G_UNICODE_SCRIPT_INHERITED) continue;
+            if (script == G_UNICODE_SCRIPT_COMMON)
+                script = own;
+            else if (own != script)
+                return nullptr;
+        }
+        PangoItem* item = pango_item_copy(plain_item);
+        item->offset = 0;
+        item->length = static_cast<int>(text.size());
+        item->num_chars = characters;
+        if (script != G_UNICODE_SCRIPT_COMMON && script != plain_item->analysis.script) {
+            item->analysis.script = script;
+            if (PangoLanguage* language =
+                    pango_script_get_sample_language(static_cast<PangoScript>(script)))
+                item->analysis.language = language;
+        }
+        return item;
+    }
 
     void forget() {
         for (auto& entry : kept)
@@ -252,6 +301,8 @@ struct Shaper {
         pango_font_description_set_absolute_size(description, points * PANGO_SCALE);
         pango_context_set_font_description(context, description);
         pango_layout_set_font_description(empty_line, description);
+        if (plain_item) pango_item_free(plain_item);
+        plain_item = nullptr;
     }
 
     Shaped shape(const std::string& text, double points) {
@@ -259,7 +310,9 @@ struct Shaper {
         Shaped shaped;
         shaped.size = points;
         const int length = static_cast<int>(text.size());
-        GList* items = pango_itemize(context, text.data(), 0, length, attributes, nullptr);
+        PangoItem* one = one_item(text);
+        GList* items = one ? g_list_prepend(nullptr, one)
+                           : pango_itemize(context, text.data(), 0, length, attributes, nullptr);
         GList* visual = pango_reorder_items(items);
         long width = 0;
         for (GList* node = visual; node; node = node->next) {

@@ -1,0 +1,210 @@
+// qlprint --merge on 10,000 and 32,767 distinct UTF-8 addresses from CSV on
+// 5160 sheets, beside a floor: a program that draws the same lines with
+// cairo alone into a PDF of the same pages, one cairo_show_glyphs a line,
+// its font loaded once and its glyphs looked up without shaping. Both run
+// as whole programs; each reports its peak resident size, and qlprint its
+// time as a multiple of the floor's.
+#include <benchmark/benchmark.h>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "qlprint/stock.h"
+
+namespace {
+
+struct Files {
+    std::string dir, csv, lines;
+};
+
+// count addresses, every one different, in Latin letters with accents,
+// Greek and Cyrillic (all in the default font, so the floor needs no
+// fallback): as CSV for qlprint, and as lines for the floor (a blank line
+// after each address).
+Files make_files(int count) {
+    char name[] = "/tmp/bench-merge-XXXXXX";
+    Files files;
+    files.dir = mkdtemp(name);
+    files.csv = files.dir + "/addresses.csv";
+    files.lines = files.dir + "/lines.txt";
+    static const char* const first[] = {"John", "Mary", "Zoë",   "René",  "Jürgen", "Ζωή",
+                                        "Иван", "Ana",  "Søren", "Łucja", "Nguyễn", "Олена"};
+    static const char* const last[] = {"Smith",  "Müller",   "García",   "Παπαδάκη", "Петров",
+                                       "Dubois", "Nørgaard", "Kowalska", "O'Neil",   "Šimić"};
+    static const char* const streets[] = {"Main Street", "Hauptstraße",  "Rue de la Paix",
+                                          "Οδός Ερμού",  "Тверская ул.", "Elm Road",
+                                          "Calle Mayor"};
+    static const char* const towns[] = {"Springfield, IL", "Zürich",          "Αθήνα",
+                                        "Москва",          "Kraków",          "Orléans",
+                                        "København",       "Capital City, ST"};
+    std::string csv = "Name,Street,City,Postal Code\r\n", lines;
+    for (int k = 0; k < count; ++k) {
+        const std::string name_line = std::string(first[k % 12]) + " " + last[k / 12 % 10];
+        const std::string street = std::to_string(k + 1) + " " + streets[k % 7];
+        const std::string town = towns[k / 7 % 8];
+        const std::string code = std::to_string(10000 + k);
+        csv += "\"" + name_line + "\",\"" + street + "\",\"" + town + "\"," + code + "\r\n";
+        lines += name_line + "\n" + street + "\n" + town + " " + code + "\n\n";
+    }
+    std::ofstream(files.csv, std::ios::binary) << csv;
+    std::ofstream(files.lines, std::ios::binary) << lines;
+    return files;
+}
+
+const Files& files(int count) {
+    static std::map<int, Files> made;
+    auto found = made.find(count);
+    if (found == made.end()) found = made.emplace(count, make_files(count)).first;
+    return found->second;
+}
+
+// Runs argv in dir with its output nowhere; its exit status (or -1) and
+// its peak resident size in kB.
+int run(const std::vector<std::string>& argv, const std::string& dir, long& max_rss) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
+    max_rss = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The floor: the lines file drawn on 5160 sheets at one size, the label's
+// lines from its cell's margins down.
+int floor_program(const char* lines_path, const char* pdf_path) {
+    const Stock& stock = *find_stock("5160");
+    std::ifstream in(lines_path, std::ios::binary);
+    std::vector<std::vector<std::string>> labels(1);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            labels.emplace_back();
+        else
+            labels.back().push_back(line);
+    }
+    if (labels.back().empty()) labels.pop_back();
+
+    // Uncompressed, as qlprint writes its PDF.
+    setenv("CAIRO_DEBUG_PDF", "1", 1);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create(pdf_path, stock.page_width, stock.page_height);
+    cairo_t* cr = cairo_create(surface);
+    // cairo's own font lookup, through fontconfig, once.
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    const double size = 12;
+    cairo_set_font_size(cr, size);
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    const int per_sheet = labels_per_sheet(stock);
+    std::vector<cairo_glyph_t> glyphs;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const int index = static_cast<int>(k) % per_sheet;
+        if (k > 0 && index == 0) cairo_show_page(cr);
+        const Cell cell = cell_of(stock, index);
+        double baseline = cell.y + 4.5 + size;
+        for (const std::string& line : labels[k]) {
+            cairo_glyph_t* found = nullptr;
+            int count = 0;
+            cairo_scaled_font_text_to_glyphs(font, cell.x + 18, baseline, line.data(),
+                                             static_cast<int>(line.size()), &found, &count, nullptr,
+                                             nullptr, nullptr);
+            cairo_show_glyphs(cr, found, count);
+            cairo_glyph_free(found);
+            baseline += size * 1.17;
+        }
+    }
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool good = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return good ? 0 : 1;
+}
+
+std::map<int, double> floor_seconds; // by the addresses' count, per run
+
+void BM_CairoFloor(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const Files& made = files(count);
+    long rss = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (run({"/proc/self/exe", "--floor", made.lines, made.dir + "/floor.pdf"}, made.dir,
+                rss) != 0) {
+            state.SkipWithError("the floor failed");
+            return;
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    floor_seconds[count] = total / static_cast<double>(state.iterations());
+    state.counters["addresses"] = count;
+    state.counters["peak_MB"] = static_cast<double>(rss) / 1024;
+}
+
+void BM_QlprintMerge(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const Files& made = files(count);
+    long rss = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (run({QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, rss) != 0) {
+            state.SkipWithError("qlprint failed");
+            return;
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double seconds = total / static_cast<double>(state.iterations());
+    state.counters["addresses"] = count;
+    state.counters["peak_MB"] = static_cast<double>(rss) / 1024;
+    if (floor_seconds.count(count)) state.counters["x_floor"] = seconds / floor_seconds[count];
+}
+
+BENCHMARK(BM_CairoFloor)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_QlprintMerge)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--floor") return floor_program(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const int count : {10000, 32767}) {
+        long rss = 0;
+        run({"/bin/rm", "-rf", files(count).dir}, "/", rss);
+    }
+}
