@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/input/text_encoding.h"
 #include "qlprint/length.h"
 
 namespace {
@@ -25,47 +26,6 @@ double length_argument(const std::vector<std::string>& args, std::size_t& i) {
         fail(option + ": \"" + text +
              "\" is not a length (a number, then i, c, m or p; up to 200 inches)");
     return *length;
-}
-
-// Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
-bool is_utf8(const std::string& text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        // The bytes that follow, the least code that needs them, the lead
-        // byte's bits.
-        int more = 0;
-        unsigned min = 0, code = 0;
-        if (b >= 0xC2 && b < 0xE0) {
-            more = 1;
-            min = 0x80;
-            code = b & 0x1Fu;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            more = 2;
-            min = 0x800;
-            code = b & 0x0Fu;
-        } else if (b >= 0xF0 && b < 0xF5) {
-            more = 3;
-            min = 0x10000;
-            code = b & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + more >= n) return false;
-        for (int k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            code = code << 6 | (c & 0x3Fu);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
-        i += more + 1;
-    }
-    return true;
 }
 
 // The text after option at args[i], which it consumes.
@@ -152,7 +112,8 @@ Options parse_options(const std::vector<std::string>& args) {
             fail("unknown option \"" + word + "\"");
         }
     }
-    if (!is_utf8(options.font)) fail("+fo: the font name is not UTF-8");
+    if (first_invalid_utf8(options.font) != std::string::npos)
+        fail("+fo: the font name is not UTF-8");
     if (!options.merge && !merge_only.empty())
         fail(merge_only.front() + ": only with --merge FILE");
     return options;
