@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 
@@ -353,7 +354,9 @@ TEST(QlprintTemplates, TheCalibrationOutlinesOfCds) {
 // One row of --list-stock's table.
 struct Listed {
     std::string name; // as +st names it
+    std::string part;
     std::string refused;
+    std::string alias_of; // the template an alias stands for
 };
 
 // The table's rows, cut where the heading's columns start (counted in
@@ -382,9 +385,14 @@ std::vector<Listed> listed_stock(const std::string& table) {
         for (std::string& text : columns)
             text.erase(text.find_last_not_of(' ') + 1);
         const std::string& brand = columns[0];
+        const std::string& description = columns[5];
         const std::string& from = columns[6];
         Listed stock;
+        const std::size_t as = description.rfind("(as ");
+        if (as != std::string::npos && description.back() == ')')
+            stock.alias_of = description.substr(as + 4, description.size() - as - 5);
         stock.name = brand == "-" ? columns[1] : brand + " " + columns[1];
+        stock.part = columns[1];
         const std::size_t refusal = from.find("; cannot be printed: ");
         if (refusal != std::string::npos)
             stock.refused = from.substr(refusal + std::strlen("; cannot be printed: "));
@@ -402,7 +410,8 @@ struct Outcome {
 // Every stock --list-stock names, printed with one address label each, in
 // parallel; each refused one refused by name with its reason. A label too
 // small for the address even at the least font size must take one letter
-// instead.
+// instead. An alias has its template's layout, printed under that name: it
+// is only looked up (an empty job gets as far as reading the job file).
 TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
     if (!have_system_templates()) GTEST_SKIP() << system_templates << " is not installed";
     const auto start = std::chrono::steady_clock::now();
@@ -419,6 +428,7 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
                            "Springfield, OR 97477"}}));
 
     write_file(dir.file("short.fil"), label_job({{"L"}}));
+    write_file(dir.file("empty.fil"), "");
 
     // One cache, shared by every run at once, as by a user's parallel jobs.
     std::vector<Outcome> outcomes(stocks.size());
@@ -427,8 +437,10 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
         for (std::size_t i; (i = next++) < stocks.size();) {
             const std::string pdf = "out/" + std::to_string(i) + ".pdf";
             Outcome& outcome = outcomes[i];
+            const bool looked_up = !stocks[i].alias_of.empty() && stocks[i].refused.empty();
             outcome.run =
-                run_qlprint_binary({"name.fil", "+st", stocks[i].name}, dir.path, pdf, system_data);
+                run_qlprint_binary({looked_up ? "empty.fil" : "name.fil", "+st", stocks[i].name},
+                                   dir.path, pdf, system_data);
             if (stocks[i].refused.empty() && outcome.run.status == 2 &&
                 outcome.run.err.find("even at 1.0 point; nothing printed\n") != std::string::npos &&
                 lines_of(outcome.run.err).size() == 1) {
@@ -436,7 +448,7 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
                 outcome.run = run_qlprint_binary({"short.fil", "+st", stocks[i].name}, dir.path,
                                                  pdf, system_data);
             }
-            if (stocks[i].refused.empty() && outcomes[i].run.status == 0)
+            if (stocks[i].refused.empty() && !looked_up && outcomes[i].run.status == 0)
                 outcomes[i].text = pdf_text(dir.file(pdf));
         }
     };
@@ -447,7 +459,12 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
     for (std::thread& worker : pool)
         worker.join();
 
-    int printed = 0, refused = 0, short_labels = 0;
+    // An alias names its template as the list does: a built-in one by its
+    // part alone ("5160").
+    std::set<std::string> names;
+    for (const Listed& stock : stocks)
+        names.insert({stock.name, stock.part});
+    int printed = 0, refused = 0, short_labels = 0, aliases = 0;
     for (std::size_t i = 0; i < stocks.size(); ++i) {
         const Listed& stock = stocks[i];
         const Outcome& outcome = outcomes[i];
@@ -461,6 +478,13 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
             EXPECT_EQ(lines.size(), 1u) << outcome.run.err;
             EXPECT_NE(outcome.run.err.find(stock.refused), std::string::npos) << outcome.run.err;
             EXPECT_FALSE(file_exists(dir.file("out/" + std::to_string(i) + ".pdf")));
+            continue;
+        }
+        if (!stock.alias_of.empty()) {
+            ++aliases;
+            EXPECT_TRUE(names.count(stock.alias_of)) << "an alias of " << stock.alias_of;
+            EXPECT_EQ(outcome.run.status, 2);
+            EXPECT_EQ(outcome.run.err, "qlprint: empty.fil: no labels in it; nothing printed\n");
             continue;
         }
         ++printed;
@@ -483,12 +507,14 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("templates: %d printed (%d too small for the address, with one letter), %d "
-                "refused, in %.1f s with %u workers\n",
-                printed, short_labels, refused, seconds, workers);
+                "aliases looked up, %d refused, in %.1f s with %u workers\n",
+                printed, short_labels, aliases, refused, seconds, workers);
     RecordProperty("printed", printed);
+    RecordProperty("aliases", aliases);
     RecordProperty("too_small_for_the_address", short_labels);
     RecordProperty("refused", refused);
     EXPECT_GT(printed, 1000);
+    EXPECT_GT(aliases, 500);
 }
 
 } // namespace
