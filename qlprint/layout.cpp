@@ -157,11 +157,10 @@ Options cell_options(const Options& options, const Stock& stock, Reports& report
     // command says of the roll's page (+pl 1i +lm .5i -tm -bm) gives way
     // to the stock without a word, and only a choice of the user's own
     // that is lost is named.
-    const Options defaults;
     Options cell = options;
     cell.page_width = stock.label_width;
     cell.page_length = stock.label_height;
-    cell.left_margin = defaults.left_margin;
+    cell.left_margin = side_margin;
     cell.top_margin = cell.bottom_margin = true;
     std::vector<std::string> ignored;
     if (options.page_width_given && options.page_width != cell.page_width) ignored.push_back("+pw");

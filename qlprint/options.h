@@ -16,9 +16,6 @@
 
 #include "qlprint/settings.h"
 
-// The top and bottom margins unless -tm or -bm turn them off: 1/16 inch.
-constexpr double edge_margin = 4.5;
-
 // What the label program's print command always says of the roll's page.
 constexpr double print_command_page_length = 72.0;
 constexpr double print_command_left_margin = 36.0;
@@ -36,8 +33,8 @@ struct Options {
     std::string font;
     double page_length = 72.0; // points: the 4 x 1 inch label
     double page_width = 288.0;
-    double left_margin = 18.0;
-    bool top_margin = true;
+    double left_margin = side_margin;
+    bool top_margin = true; // edge_margin unless -tm or -bm turn it off
     bool bottom_margin = true;
     bool page_length_given = false, page_width_given = false, left_margin_given = false;
     GivenSettings settings;

@@ -30,7 +30,7 @@ void rounded_rectangle(cairo_t* cr, const Cell& cell, double radius) {
     cairo_close_path(cr);
 }
 
-// The label's outline in its cell: its own shape.
+// The label's outline in its cell: its own shape, stroked.
 void outline(cairo_t* cr, const Stock& stock, const Cell& cell) {
     constexpr double turn = 2 * 3.14159265358979323846;
     const double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
@@ -43,26 +43,29 @@ void outline(cairo_t* cr, const Stock& stock, const Cell& cell) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, 0, 0, 1, 0, turn);
         cairo_restore(cr);
-        return;
+        break;
     case Shape::cd:
-        // The disc, cut straight where the label is narrower, and its hole,
-        // drawn here: the clip would lose the path drawn so far.
-        cairo_stroke(cr);
+        // The disc inside the cell, the cell's sides inside the disc (where
+        // the label is cut straight), and the hole.
         cairo_save(cr);
-        cairo_new_sub_path(cr);
         cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
         cairo_clip(cr);
-        cairo_new_path(cr);
         cairo_arc(cr, cx, cy, stock.disc_radius, 0, turn);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, cx, cy, stock.hole_radius, 0, turn);
         cairo_stroke(cr);
         cairo_restore(cr);
-        return;
+        cairo_save(cr);
+        cairo_arc(cr, cx, cy, stock.disc_radius, 0, turn);
+        cairo_clip(cr);
+        cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, stock.hole_radius, 0, turn);
+        break;
     case Shape::rectangle:
-    case Shape::continuous: break;
+    case Shape::continuous: rounded_rectangle(cr, cell, stock.corner_radius); break;
     }
-    rounded_rectangle(cr, cell, stock.corner_radius);
+    cairo_stroke(cr);
 }
 
 Cell moved_cell(const Settings& settings, int index) {
@@ -125,7 +128,6 @@ void draw_outlines(cairo_t* cr, const Settings& settings) {
     cairo_set_line_width(cr, 0.5);
     for (int i = 0; i < labels_per_sheet(settings.stock); ++i)
         outline(cr, settings.stock, moved_cell(settings, i));
-    cairo_stroke(cr);
     cairo_restore(cr);
 }
 

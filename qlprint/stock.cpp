@@ -182,6 +182,12 @@ std::string stock_problem(const Stock& stock) {
                 if (overlap(stock, cell_of(stock, i), cell_of(stock, j)))
                     return "labels " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
                            " overlap";
+    // A rectangle's text goes inside qlprint's own margins: a label no
+    // wider or taller than they are can hold none.
+    if (stock.shape == Shape::rectangle &&
+        (stock.label_width <= 2 * side_margin || stock.label_height <= 2 * edge_margin))
+        return "the labels leave no room inside qlprint's margins of 1/4 in at the sides and "
+               "1/16 in above and below";
     if (stock.shape != Shape::rectangle) {
         const Cell room = shaped_room(stock);
         if (!(room.width > 0 && room.height > 0))

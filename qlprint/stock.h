@@ -80,6 +80,10 @@ double stock_overhang(const Stock& stock);
 // the print margins.
 Cell shaped_room(const Stock& stock);
 
+// qlprint's own margins inside a rectangular label, on a sheet as on the
+// roll by default: a quarter inch at the sides, a sixteenth above and below.
+constexpr double side_margin = 18.0, edge_margin = 4.5;
+
 // A length in the stock's own unit for a table: "2.625", "63.5".
 bool metric_stock(const Stock& stock);
 std::string stock_length(const Stock& stock, double points);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view magic = "qlprint template cache 1\n";
+constexpr std::string_view magic = "qlprint template cache 2\n";
 constexpr long long most_cache_bytes = 64 << 20;
 
 void put_text(std::string& out, const std::string& text) {

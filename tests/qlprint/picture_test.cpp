@@ -13,43 +13,6 @@
 namespace {
 
 constexpr double mm = points_per_inch / 25.4;
-constexpr double dpi = 150;
-
-// A grey picture, 0 black to 255 white.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> grey;
-    // The darkest pixel in a box (in page points).
-    int darkest_in(double x0, double y0, double x1, double y1) const {
-        int dark = 255;
-        for (int j = static_cast<int>(y0 * dpi / 72); j <= static_cast<int>(y1 * dpi / 72); ++j)
-            for (int i = static_cast<int>(x0 * dpi / 72); i <= static_cast<int>(x1 * dpi / 72); ++i)
-                if (i >= 0 && j >= 0 && i < width && j < height)
-                    dark = std::min<int>(dark, grey[static_cast<std::size_t>(j * width + i)]);
-        return dark;
-    }
-    // ... within a pixel or two of the point.
-    int darkest_near(double x, double y) const {
-        constexpr double near = 2 * 72 / dpi;
-        return darkest_in(x - near, y - near, x + near, y + near);
-    }
-};
-
-// A page of a PDF as pdftoppm renders it.
-Picture rendered(const ScratchDir& dir, const std::string& pdf) {
-    const RunResult run = run_program(
-        {"/bin/sh", "-c", "exec pdftoppm -r 150 -gray -singlefile '" + pdf + "' page"}, dir.path);
-    EXPECT_EQ(run.status, 0) << run.err;
-    const std::string bytes = read_file(dir.file("page.pgm"));
-    Picture picture;
-    int maximum = 0, used = 0;
-    if (std::sscanf(bytes.c_str(), "P5 %d %d %d%n", &picture.width, &picture.height, &maximum,
-                    &used) != 3)
-        return {};
-    picture.grey.assign(bytes.begin() + used + 1, bytes.end());
-    EXPECT_EQ(picture.grey.size(), static_cast<std::size_t>(picture.width * picture.height));
-    return picture;
-}
 
 Picture png_picture(const std::string& path) {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> image(

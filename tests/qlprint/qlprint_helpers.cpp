@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -52,7 +54,9 @@ std::string pad(const std::string& text, std::size_t width) {
 // The standard output of a poppler tool run on pdf.
 std::string tool_output(const std::vector<std::string>& argv) {
     int out[2];
-    if (pipe(out) != 0) return "";
+    // Close-on-exec, so a program started meanwhile from another thread
+    // cannot hold the pipe open.
+    if (pipe2(out, O_CLOEXEC) != 0) return "";
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
@@ -295,24 +299,60 @@ std::vector<PdfFont> pdf_fonts(const std::string& pdf) {
     return fonts;
 }
 
-std::vector<PdfWord> pdf_words(const std::string& pdf) {
-    std::vector<PdfWord> words;
-    int page = 0;
+PdfText pdf_text(const std::string& pdf) {
+    PdfText found;
     for (const std::string& line : lines_of(tool_output({"pdftotext", "-bbox", pdf, "-"}))) {
-        if (line.find("<page ") != std::string::npos) ++page;
+        if (line.find("<page ") != std::string::npos)
+            found.pages.push_back({attribute(line, "width"), attribute(line, "height")});
         const std::size_t open = line.find("<word ");
         if (open == std::string::npos) continue;
         PdfWord word;
-        word.page = page;
+        word.page = static_cast<int>(found.pages.size());
         word.x_min = attribute(line, "xMin");
         word.y_min = attribute(line, "yMin");
         word.x_max = attribute(line, "xMax");
         word.y_max = attribute(line, "yMax");
         const std::size_t text = line.find('>', open) + 1;
         word.text = line.substr(text, line.find("</word>") - text);
-        words.push_back(word);
+        found.words.push_back(word);
     }
-    return words;
+    return found;
+}
+
+std::vector<PdfWord> pdf_words(const std::string& pdf) {
+    return pdf_text(pdf).words;
+}
+
+int Picture::darkest_in(double x0, double y0, double x1, double y1) const {
+    const double scale = picture_dpi / 72;
+    int dark = 255;
+    for (int j = static_cast<int>(y0 * scale); j <= static_cast<int>(y1 * scale); ++j)
+        for (int i = static_cast<int>(x0 * scale); i <= static_cast<int>(x1 * scale); ++i)
+            if (i >= 0 && j >= 0 && i < width && j < height)
+                dark = std::min<int>(dark, grey[static_cast<std::size_t>(j * width + i)]);
+    return dark;
+}
+
+int Picture::darkest_near(double x, double y) const {
+    constexpr double near = 2 * 72 / picture_dpi;
+    return darkest_in(x - near, y - near, x + near, y + near);
+}
+
+Picture rendered(const ScratchDir& dir, const std::string& pdf) {
+    const RunResult run = run_program({"/bin/sh", "-c",
+                                       "exec pdftoppm -r " + std::to_string(int(picture_dpi)) +
+                                           " -gray -singlefile '" + pdf + "' page"},
+                                      dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string bytes = read_file(dir.file("page.pgm"));
+    Picture picture;
+    int maximum = 0, used = 0;
+    if (std::sscanf(bytes.c_str(), "P5 %d %d %d%n", &picture.width, &picture.height, &maximum,
+                    &used) != 3)
+        return {};
+    picture.grey.assign(bytes.begin() + used + 1, bytes.end());
+    EXPECT_EQ(picture.grey.size(), static_cast<std::size_t>(picture.width * picture.height));
+    return picture;
 }
 
 std::string pdf_text_in(const std::string& pdf, int page, double x, double y, double width,

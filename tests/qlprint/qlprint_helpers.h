@@ -91,3 +91,27 @@ struct PdfWord {
     std::string text;
 };
 std::vector<PdfWord> pdf_words(const std::string& pdf);
+
+// Every page's size and every word, from one reading.
+struct PdfPageSize {
+    double width = 0, height = 0; // in points
+};
+struct PdfText {
+    std::vector<PdfPageSize> pages;
+    std::vector<PdfWord> words;
+};
+PdfText pdf_text(const std::string& pdf);
+
+// A page rendered grey at picture_dpi, 0 black to 255 white.
+constexpr double picture_dpi = 150;
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> grey;
+    // The darkest pixel in a box (in page points).
+    int darkest_in(double x0, double y0, double x1, double y1) const;
+    // ... within a pixel or two of the point.
+    int darkest_near(double x, double y) const;
+};
+
+// The first page of the PDF in dir as pdftoppm renders it.
+Picture rendered(const ScratchDir& dir, const std::string& pdf);

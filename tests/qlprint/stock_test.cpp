@@ -95,6 +95,9 @@ TEST(QlprintStock, RefusesStockThatCannotBe) {
         {"off the right", [](Stock& s) { s.grids[0].left += 20; }},
         {"off the bottom", [](Stock& s) { s.grids[0].rows = 11; }},
         {"off the top", [](Stock& s) { s.grids[0].top = -10; }},
+        // No room inside qlprint's margins: a spine label, a thin strip.
+        {"half an inch wide", [](Stock& s) { s.label_width = 36; }},
+        {"1/8 inch high", [](Stock& s) { s.label_height = 9; }},
     };
     for (const auto& c : cases) {
         Stock stock = good;

@@ -1,0 +1,520 @@
+// The label designer's template database, printed end to end: labels
+// where the templates' own XML figures put them (every cell, round, oval
+// and CD shapes, a sheet of two grids, aliases, a user's continuous roll),
+// the calibration outlines of shaped labels, and every template of the
+// installed database printed once or refused with its reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+
+#include "tests/qlprint/qlprint_helpers.h"
+
+namespace {
+
+constexpr double in = 72, mm = 72 / 25.4;
+constexpr double slack = 0.01; // pdftotext's rounding, in points
+
+const char* const system_templates = "/usr/share/libglabels-3.0/templates";
+const EnvVars system_data = {{"XDG_DATA_DIRS", "/usr/share"}};
+
+bool have_system_templates() {
+    struct stat status {};
+    return stat(system_templates, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+enum class Outline { rectangle, round, ellipse, cd };
+
+// A <Layout> element's figures.
+struct XmlLayout {
+    int nx, ny;
+    double x0, y0, dx, dy;
+};
+
+// What a template's XML says, in points.
+struct Sheet {
+    const char* name;      // as +st names it
+    const char* page_size; // as pdfinfo says it
+    double page_width, page_height;
+    Outline outline;
+    double width, height; // the label's bounding box
+    double margin;        // Markup-margin: no text nearer a shaped label's edge
+    double disc, hole;    // a CD label's radii
+    std::vector<XmlLayout> layouts;
+};
+
+struct Box {
+    double x, y, width, height;
+};
+
+// The cells in reading order: along a row, then down, one layout after
+// the other.
+std::vector<Box> cells_of(const Sheet& sheet) {
+    std::vector<Box> cells;
+    for (const XmlLayout& layout : sheet.layouts)
+        for (int row = 0; row < layout.ny; ++row)
+            for (int column = 0; column < layout.nx; ++column)
+                cells.push_back({layout.x0 + column * layout.dx, layout.y0 + row * layout.dy,
+                                 sheet.width, sheet.height});
+    return cells;
+}
+
+// Label n's lines: every word is "Ln", so each word tells its label.
+std::vector<std::string> numbered_label(int n) {
+    const std::string word = "L" + std::to_string(n);
+    return {word + " " + word + " " + word, word + " " + word, word};
+}
+constexpr std::size_t words_per_label = 6;
+
+// Why a word's box is not inside its label's shape, or empty.
+std::string misplaced(const PdfWord& word, const Sheet& sheet, const Box& cell) {
+    char where[160];
+    std::snprintf(where, sizeof where, " (box %.2f,%.2f-%.2f,%.2f; cell %.2f,%.2f %.2fx%.2f)",
+                  word.x_min, word.y_min, word.x_max, word.y_max, cell.x, cell.y, cell.width,
+                  cell.height);
+    if (word.x_min < -slack || word.y_min < -slack || word.x_max > sheet.page_width + slack ||
+        word.y_max > sheet.page_height + slack)
+        return std::string("off the page") + where;
+    if (word.x_min < cell.x - slack || word.y_min < cell.y - slack ||
+        word.x_max > cell.x + cell.width + slack || word.y_max > cell.y + cell.height + slack)
+        return std::string("outside the cell") + where;
+    const double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
+    const double xs[] = {word.x_min, word.x_max}, ys[] = {word.y_min, word.y_max};
+    for (const double x : xs)
+        for (const double y : ys) {
+            if (sheet.outline == Outline::round || sheet.outline == Outline::ellipse) {
+                const double a = cell.width / 2 - sheet.margin, b = cell.height / 2 - sheet.margin;
+                if (std::pow((x - cx) / a, 2) + std::pow((y - cy) / b, 2) > 1 + 1e-4)
+                    return std::string("outside the shape less its margin") + where;
+            }
+            if (sheet.outline == Outline::cd &&
+                std::hypot(x - cx, y - cy) > sheet.disc - sheet.margin + slack)
+                return std::string("outside the disc less its margin") + where;
+        }
+    if (sheet.outline == Outline::cd) {
+        // The box's point nearest the centre.
+        const double nx = std::clamp(cx, word.x_min, word.x_max);
+        const double ny = std::clamp(cy, word.y_min, word.y_max);
+        if (std::hypot(nx - cx, ny - cy) < sheet.hole + sheet.margin - slack)
+            return std::string("on the hole or its margin") + where;
+    }
+    return "";
+}
+
+// A database template printed full, one label a cell: each label's words
+// inside the cell and shape the XML gives, and on the page.
+TEST(QlprintTemplates, EveryLabelInTheCellTheXmlGives) {
+    if (!have_system_templates()) GTEST_SKIP() << system_templates << " is not installed";
+    const char* const letter = "612 x 792 pts (letter)";
+    const char* const a4 = "595.276 x 841.89 pts (A4)";
+    const double lw = 612, lh = 792, aw = 595.276, ah = 841.89;
+    const Sheet sheets[] = {
+        // US Letter, 80 small labels.
+        {"Avery 5167",
+         letter,
+         lw,
+         lh,
+         Outline::rectangle,
+         1.75 * in,
+         0.5 * in,
+         0.0625 * in,
+         0,
+         0,
+         {{4, 20, 0.28125 * in, 0.5 * in, 2.0625 * in, 0.5 * in}}},
+        // A4 in bare points, the cells touching both sides of the page.
+        {"Zweckform 3475",
+         a4,
+         aw,
+         ah,
+         Outline::rectangle,
+         198.570,
+         102.121,
+         0,
+         0,
+         0,
+         {{3, 8, 0, 12.566, 198.570, 102.121}}},
+        // An alias of a database template: L7651 is 8651.
+        {"Avery L7651",
+         a4,
+         aw,
+         ah,
+         Outline::rectangle,
+         108,
+         60.09,
+         5,
+         0,
+         0,
+         {{5, 13, 13.32, 30.90, 115.09, 60.09}}},
+        // An alias of a built-in stock: 8160 is 5160.
+        {"Avery 8160",
+         letter,
+         lw,
+         lh,
+         Outline::rectangle,
+         2.625 * in,
+         1 * in,
+         0.0625 * in,
+         0,
+         0,
+         {{3, 10, 0.15625 * in, 0.5 * in, 2.78125 * in, 1 * in}}},
+        {"Avery 5194",
+         letter,
+         lw,
+         lh,
+         Outline::round,
+         2.5 * in,
+         2.5 * in,
+         0.0625 * in,
+         0,
+         0,
+         {{3, 4, 0.21 * in, 0.425 * in, 2.75 * in, 2.515 * in}}},
+        {"Begalabel V-200",
+         letter,
+         lw,
+         lh,
+         Outline::ellipse,
+         2 * in,
+         1 * in,
+         0,
+         0,
+         0,
+         {{3, 9, 1 * in, 0.5 * in, 2.25 * in, 1.125 * in}}},
+        // CDs in two layouts: two down the left, one between them at the right.
+        {"Begalabel M-600 (medium)",
+         letter,
+         lw,
+         lh,
+         Outline::cd,
+         4.52 * in,
+         4.52 * in,
+         0,
+         2.26 * in,
+         0.814 * in,
+         {{1, 2, 0.25 * in, 0.25 * in, 0, 5.98 * in}, {1, 1, 3.729 * in, 3.24 * in, 0, 0}}},
+        // A CD cut to a card 171 points wide.
+        {"Neato HandiCD-R",
+         letter,
+         lw,
+         lh,
+         Outline::cd,
+         171,
+         216,
+         5,
+         108,
+         58,
+         {{3, 3, 36.5, 54, 184.5, 234}}},
+        {"Avery L6043",
+         a4,
+         aw,
+         ah,
+         Outline::cd,
+         117.4 * mm,
+         117.4 * mm,
+         3.2 * mm,
+         58.7 * mm,
+         20.6 * mm,
+         {{1, 2, 46 * mm, 21.8 * mm, 123.75 * mm, 137 * mm}}},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const std::vector<Box> cells = cells_of(sheet);
+        std::vector<std::vector<std::string>> labels;
+        for (std::size_t n = 1; n <= cells.size(); ++n)
+            labels.push_back(numbered_label(static_cast<int>(n)));
+        ScratchDir dir;
+        write_file(dir.file("name.fil"), label_job(labels));
+        const RunResult run =
+            run_qlprint_binary({"name.fil", "+st", sheet.name}, dir.path, "", system_data);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const PdfInfo info = pdf_info(dir.file("labels.pdf"));
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_EQ(info.page_size, sheet.page_size);
+        std::map<std::size_t, std::size_t> words_of;
+        for (const PdfWord& word : pdf_words(dir.file("labels.pdf"))) {
+            const std::size_t n = std::stoul(word.text.substr(1));
+            ASSERT_TRUE(word.text[0] == 'L' && n >= 1 && n <= cells.size()) << word.text;
+            ++words_of[n];
+            EXPECT_EQ(misplaced(word, sheet, cells[n - 1]), "") << "label " << n;
+        }
+        EXPECT_EQ(words_of.size(), cells.size());
+        for (const auto& [n, count] : words_of)
+            EXPECT_EQ(count, words_per_label) << "label " << n;
+    }
+}
+
+// A user's own continuous roll: one label a page, 62 mm wide, as long as
+// its lines and never shorter than the template's least length.
+TEST(QlprintTemplates, AUsersContinuousRoll) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file(".config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file(".config/libglabels").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file(".config/libglabels/templates").c_str(), 0700), 0);
+    write_file(dir.file(".config/libglabels/templates/mine.template"),
+               "<?xml version=\"1.0\"?>\n"
+               "<Glabels-templates>\n"
+               "  <Template brand=\"Test\" part=\"R62\" size=\"roll\" width=\"62mm\"\n"
+               "            _description=\"Continuous 62mm\">\n"
+               "    <Meta category=\"label\"/>\n"
+               "    <Label-continuous id=\"0\" width=\"62mm\" min_height=\"20mm\"\n"
+               "                      max_height=\"500mm\" default_height=\"29mm\">\n"
+               "      <Markup-margin size=\"1.5mm\"/>\n"
+               "      <Layout nx=\"1\" ny=\"1\" x0=\"0\" y0=\"0\" dx=\"0\" dy=\"0\"/>\n"
+               "    </Label-continuous>\n"
+               "  </Template>\n"
+               "</Glabels-templates>\n");
+    write_file(
+        dir.file("name.fil"),
+        label_job(
+            {{"One line"}, {"Three", "lines", "here"}, {"Two", "lines"}, {"Once more", "", ""}}));
+    const RunResult run = run_qlprint_binary({"name.fil", "+st", "Test R62"}, dir.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const PdfText text = pdf_text(dir.file("labels.pdf"));
+    ASSERT_EQ(text.pages.size(), 4u);
+    for (const PdfPageSize& page : text.pages) {
+        EXPECT_NEAR(page.width, 62 * mm, slack);
+        EXPECT_GE(page.height, 20 * mm - slack);
+        EXPECT_LE(page.height, 500 * mm);
+    }
+    const double one = text.pages[0].height, three = text.pages[1].height,
+                 two = text.pages[2].height;
+    EXPECT_GT(three, two);
+    EXPECT_GE(two, one);
+    EXPECT_NEAR(text.pages[3].height, one, slack);
+    std::map<int, std::vector<std::string>> on_page;
+    for (const PdfWord& word : text.words) {
+        on_page[word.page].push_back(word.text);
+        const PdfPageSize& page = text.pages[static_cast<std::size_t>(word.page - 1)];
+        EXPECT_GE(word.x_min, 0) << word.text;
+        EXPECT_GE(word.y_min, 1.5 * mm - slack) << word.text;
+        EXPECT_LE(word.x_max, page.width) << word.text;
+        EXPECT_LE(word.y_max, page.height - 1.5 * mm + slack) << word.text;
+    }
+    EXPECT_EQ(on_page[2], (std::vector<std::string>{"Three", "lines", "here"}));
+    EXPECT_EQ(on_page[4], (std::vector<std::string>{"Once", "more"}));
+}
+
+// The calibration page of CD sheets: every disc and every hole drawn where
+// the XML puts them, and a cut disc's straight edges; nothing between.
+TEST(QlprintTemplates, TheCalibrationOutlinesOfCds) {
+    if (!have_system_templates()) GTEST_SKIP() << system_templates << " is not installed";
+    const struct {
+        const char* name;
+        double width, height, disc, hole;
+        std::vector<XmlLayout> layouts;
+    } cases[] = {
+        {"Begalabel M-600 (medium)",
+         4.52 * in,
+         4.52 * in,
+         2.26 * in,
+         0.814 * in,
+         {{1, 2, 0.25 * in, 0.25 * in, 0, 5.98 * in}, {1, 1, 3.729 * in, 3.24 * in, 0, 0}}},
+        {"Neato HandiCD-R", 171, 216, 108, 58, {{3, 3, 36.5, 54, 184.5, 234}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        EnvVars env = system_data;
+        env.push_back({"QLPRINT_PDF", "cal.pdf"});
+        const RunResult run = run_qlprint_binary({"--calibrate", c.name}, dir.path, "", env);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(pdf_info(dir.file("cal.pdf")).page_size, "612 x 792 pts (letter)");
+        const Picture picture = rendered(dir, "cal.pdf");
+        const Sheet sheet{c.name,   "", 0,      0,      Outline::cd, c.width,
+                          c.height, 0,  c.disc, c.hole, c.layouts};
+        int index = 0;
+        for (const Box& cell : cells_of(sheet)) {
+            const std::string what = "cell " + std::to_string(++index);
+            const double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
+            // The disc at its top and bottom, inside the cut.
+            EXPECT_LT(picture.darkest_near(cx, cy - c.disc), 160) << what << " disc top";
+            EXPECT_LT(picture.darkest_near(cx, cy + c.disc), 160) << what << " disc bottom";
+            for (const double side : {-1.0, 1.0}) {
+                EXPECT_LT(picture.darkest_near(cx + side * c.hole, cy), 160) << what << " hole";
+                EXPECT_LT(picture.darkest_near(cx, cy + side * c.hole), 160) << what << " hole";
+                // The label's side: the disc's, or the straight cut.
+                const double edge = std::min(c.disc, c.width / 2);
+                EXPECT_LT(picture.darkest_near(cx + side * edge, cy), 160) << what << " side";
+                EXPECT_GT(picture.darkest_near(cx + side * (c.hole + edge) / 2, cy), 240)
+                    << what << " between";
+            }
+            EXPECT_GT(picture.darkest_near(cx, cy), 240) << what << " centre";
+        }
+    }
+}
+
+// One row of --list-stock's table.
+struct Listed {
+    std::string name; // as +st names it
+    std::string part;
+    std::string refused;
+    std::string alias_of; // the template an alias stands for
+};
+
+// The table's rows, cut where the heading's columns start (counted in
+// characters: a description may hold non-ASCII letters).
+std::vector<Listed> listed_stock(const std::string& table) {
+    const std::vector<std::string> lines = lines_of(table);
+    std::vector<Listed> listed;
+    if (lines.empty()) return listed;
+    const std::string& heading = lines[0];
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < heading.size(); ++i)
+        if (heading[i] != ' ' && (i == 0 || heading[i - 1] == ' ')) starts.push_back(i);
+    EXPECT_EQ(starts.size(), 7u) << heading;
+    for (std::size_t l = 1; l < lines.size() && !lines[l].empty(); ++l) {
+        std::vector<std::string> columns(starts.size());
+        std::size_t column = 0, at = 0;
+        for (std::size_t i = 0; i < lines[l].size(); ++i) {
+            const unsigned char byte = static_cast<unsigned char>(lines[l][i]);
+            if ((byte & 0xC0) != 0x80) {
+                while (column + 1 < starts.size() && at >= starts[column + 1])
+                    ++column;
+                ++at;
+            }
+            columns[column] += lines[l][i];
+        }
+        for (std::string& text : columns)
+            text.erase(text.find_last_not_of(' ') + 1);
+        const std::string& brand = columns[0];
+        const std::string& description = columns[5];
+        const std::string& from = columns[6];
+        Listed stock;
+        const std::size_t as = description.rfind("(as ");
+        if (as != std::string::npos && description.back() == ')')
+            stock.alias_of = description.substr(as + 4, description.size() - as - 5);
+        stock.name = brand == "-" ? columns[1] : brand + " " + columns[1];
+        stock.part = columns[1];
+        const std::size_t refusal = from.find("; cannot be printed: ");
+        if (refusal != std::string::npos)
+            stock.refused = from.substr(refusal + std::strlen("; cannot be printed: "));
+        listed.push_back(stock);
+    }
+    return listed;
+}
+
+struct Outcome {
+    RunResult run;
+    PdfText text;
+    bool short_label = false; // printed with one letter: the address did not fit
+};
+
+// Every stock --list-stock names, printed with one address label each, in
+// parallel; each refused one refused by name with its reason. A label too
+// small for the address even at the least font size must take one letter
+// instead. An alias has its template's layout, printed under that name: it
+// is only looked up (an empty job gets as far as reading the job file).
+TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
+    if (!have_system_templates()) GTEST_SKIP() << system_templates << " is not installed";
+    const auto start = std::chrono::steady_clock::now();
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0700), 0);
+    const RunResult list =
+        run_program({"/bin/sh", "-c", "exec \"$0\" --list-stock > list.txt", QLPRINT_BIN}, dir.path,
+                    "", 20, system_data);
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::vector<Listed> stocks = listed_stock(read_file(dir.file("list.txt")));
+    ASSERT_GT(stocks.size(), 1000u);
+    write_file(dir.file("name.fil"),
+               label_job({{"Dr. Ann-Marie Llewellyn", "1234 Westbourne Avenue",
+                           "Springfield, OR 97477"}}));
+
+    write_file(dir.file("short.fil"), label_job({{"L"}}));
+    write_file(dir.file("empty.fil"), "");
+
+    // One cache, shared by every run at once, as by a user's parallel jobs.
+    std::vector<Outcome> outcomes(stocks.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < stocks.size();) {
+            const std::string pdf = "out/" + std::to_string(i) + ".pdf";
+            Outcome& outcome = outcomes[i];
+            const bool looked_up = !stocks[i].alias_of.empty() && stocks[i].refused.empty();
+            outcome.run =
+                run_qlprint_binary({looked_up ? "empty.fil" : "name.fil", "+st", stocks[i].name},
+                                   dir.path, pdf, system_data);
+            if (stocks[i].refused.empty() && outcome.run.status == 2 &&
+                outcome.run.err.find("even at 1.0 point; nothing printed\n") != std::string::npos &&
+                lines_of(outcome.run.err).size() == 1) {
+                outcome.short_label = true;
+                outcome.run = run_qlprint_binary({"short.fil", "+st", stocks[i].name}, dir.path,
+                                                 pdf, system_data);
+            }
+            if (stocks[i].refused.empty() && !looked_up && outcomes[i].run.status == 0)
+                outcomes[i].text = pdf_text(dir.file(pdf));
+        }
+    };
+    std::vector<std::thread> pool;
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back(work);
+    for (std::thread& worker : pool)
+        worker.join();
+
+    // An alias names its template as the list does: a built-in one by its
+    // part alone ("5160").
+    std::set<std::string> names;
+    for (const Listed& stock : stocks)
+        names.insert({stock.name, stock.part});
+    int printed = 0, refused = 0, short_labels = 0, aliases = 0;
+    for (std::size_t i = 0; i < stocks.size(); ++i) {
+        const Listed& stock = stocks[i];
+        const Outcome& outcome = outcomes[i];
+        SCOPED_TRACE(stock.name);
+        EXPECT_EQ(outcome.run.signal, 0);
+        EXPECT_FALSE(outcome.run.timed_out);
+        if (!stock.refused.empty()) {
+            ++refused;
+            EXPECT_EQ(outcome.run.status, 2);
+            const std::vector<std::string> lines = lines_of(outcome.run.err);
+            EXPECT_EQ(lines.size(), 1u) << outcome.run.err;
+            EXPECT_NE(outcome.run.err.find(stock.refused), std::string::npos) << outcome.run.err;
+            EXPECT_FALSE(file_exists(dir.file("out/" + std::to_string(i) + ".pdf")));
+            continue;
+        }
+        if (!stock.alias_of.empty()) {
+            ++aliases;
+            EXPECT_TRUE(names.count(stock.alias_of)) << "an alias of " << stock.alias_of;
+            EXPECT_EQ(outcome.run.status, 2);
+            EXPECT_EQ(outcome.run.err, "qlprint: empty.fil: no labels in it; nothing printed\n");
+            continue;
+        }
+        ++printed;
+        short_labels += outcome.short_label;
+        EXPECT_EQ(outcome.run.status, 0) << outcome.run.err;
+        EXPECT_EQ(outcome.run.err, "");
+        const PdfText& text = outcome.text;
+        EXPECT_EQ(text.words.size(), outcome.short_label ? 1u : 9u);
+        if (text.pages.size() != 1) {
+            ADD_FAILURE() << text.pages.size() << " pages";
+            continue;
+        }
+        const PdfPageSize& page = text.pages[0];
+        for (const PdfWord& word : text.words)
+            EXPECT_TRUE(word.x_min >= -slack && word.y_min >= -slack &&
+                        word.x_max <= page.width + slack && word.y_max <= page.height + slack)
+                << word.text << " at " << word.x_min << "," << word.y_min << "-" << word.x_max
+                << "," << word.y_max << " on a page " << page.width << " x " << page.height;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("templates: %d printed (%d too small for the address, with one letter), %d "
+                "aliases looked up, %d refused, in %.1f s with %u workers\n",
+                printed, short_labels, aliases, refused, seconds, workers);
+    RecordProperty("printed", printed);
+    RecordProperty("aliases", aliases);
+    RecordProperty("too_small_for_the_address", short_labels);
+    RecordProperty("refused", refused);
+    EXPECT_GT(printed, 1000);
+    EXPECT_GT(aliases, 500);
+}
+
+} // namespace
