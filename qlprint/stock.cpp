@@ -184,16 +184,21 @@ std::string stock_problem(const Stock& stock) {
                            " overlap";
     // A rectangle's text goes inside qlprint's own margins: a label no
     // wider or taller than they are can hold none.
-    if (stock.shape == Shape::rectangle &&
-        (stock.label_width <= 2 * side_margin || stock.label_height <= 2 * edge_margin))
-        return "the labels leave no room inside qlprint's margins of 1/4 in at the sides and "
-               "1/16 in above and below";
+    if (stock.shape == Shape::rectangle && (stock.label_width <= 2 * stock_side_margin(stock) ||
+                                            stock.label_height <= 2 * edge_margin))
+        return "the labels leave no room inside qlprint's margins of 1/16 in at the sides and "
+               "above and below";
     if (stock.shape != Shape::rectangle) {
         const Cell room = shaped_room(stock);
         if (!(room.width > 0 && room.height > 0))
             return "its shape leaves no room for text inside its margin";
     }
     return "";
+}
+
+double stock_side_margin(const Stock& stock) {
+    if (stock.label_width >= 4 * side_margin) return side_margin;
+    return std::max(stock.margin, edge_margin);
 }
 
 double stock_overhang(const Stock& stock) {

@@ -84,6 +84,11 @@ Cell shaped_room(const Stock& stock);
 // roll by default: a quarter inch at the sides, a sixteenth above and below.
 constexpr double side_margin = 18.0, edge_margin = 4.5;
 
+// The margin at a sheet label's sides: qlprint's own, but on a label
+// narrower than an inch (where it would leave less than half the label)
+// the template's own margin, a sixteenth of an inch at least.
+double stock_side_margin(const Stock& stock);
+
 // A length in the stock's own unit for a table: "2.625", "63.5".
 bool metric_stock(const Stock& stock);
 std::string stock_length(const Stock& stock, double points);

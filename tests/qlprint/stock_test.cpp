@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "qlprint/layout.h"
 #include "qlprint/length.h"
 #include "qlprint/stock.h"
 #include "tests/qlprint/qlprint_helpers.h"
@@ -96,7 +97,7 @@ TEST(QlprintStock, RefusesStockThatCannotBe) {
         {"off the bottom", [](Stock& s) { s.grids[0].rows = 11; }},
         {"off the top", [](Stock& s) { s.grids[0].top = -10; }},
         // No room inside qlprint's margins: a spine label, a thin strip.
-        {"half an inch wide", [](Stock& s) { s.label_width = 36; }},
+        {"1/8 inch wide", [](Stock& s) { s.label_width = 9; }},
         {"1/8 inch high", [](Stock& s) { s.label_height = 9; }},
     };
     for (const auto& c : cases) {
@@ -142,6 +143,25 @@ TEST(QlprintStock, ListsTheCatalogue) {
     for (const std::string& line : lines_of(read_file(dir.file("picked.txt"))))
         if (line.rfind("Avery ", 0) == 0) parts.push_back(line.substr(7, line.find(' ', 7) - 7));
     EXPECT_EQ(parts, (std::vector<std::string>{"L7160", "L7163", "L7159"}));
+}
+
+} // namespace
+
+namespace {
+
+// A label narrower than an inch keeps the template's own margin at its
+// sides (a sixteenth of an inch at least): a quarter inch would leave it
+// less than half its width, or nothing.
+TEST(QlprintStock, NarrowLabelsTakeNarrowerMargins) {
+    Stock stock = *find_stock("5160");
+    EXPECT_DOUBLE_EQ(stock_side_margin(stock), 18);
+    stock.label_width = 36;
+    EXPECT_DOUBLE_EQ(stock_side_margin(stock), 4.5);
+    stock.margin = 6;
+    EXPECT_DOUBLE_EQ(stock_side_margin(stock), 6);
+    EXPECT_EQ(stock_problem(stock), "");
+    Reports reports;
+    EXPECT_DOUBLE_EQ(printable_width(cell_options(Options{}, stock, reports)), 36 - 12);
 }
 
 } // namespace
