@@ -238,8 +238,15 @@ Database load_database(const TemplatePlaces& places) {
         list_folder(folder, files, papers);
         if (files.size() + papers.size() > before) present.push_back(folder);
     }
-    const std::string sources =
-        std::string("qlprint ") + qlabels_version + "\n" + sources_text(files, papers);
+    // The program itself is a source: a new build may read the files
+    // otherwise, so its cache is made anew.
+    std::vector<Source> program;
+    struct stat self {};
+    if (stat("/proc/self/exe", &self) == 0)
+        program.push_back(
+            {"/proc/self/exe", self.st_size, self.st_mtim.tv_sec, self.st_mtim.tv_nsec});
+    const std::string sources = std::string("qlprint ") + qlabels_version + "\n" +
+                                sources_text(program, {}) + sources_text(files, papers);
     Database database;
     std::string text, error;
     if (!places.cache.empty() && read_cache_file(places.cache, text) &&
