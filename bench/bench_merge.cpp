@@ -3,7 +3,9 @@
 // cairo alone into a PDF of the same pages, one cairo_show_glyphs a line,
 // its font loaded once and its glyphs looked up without shaping. Both run
 // as whole programs; each reports its peak resident size, and qlprint its
-// time as a multiple of the floor's.
+// time as a multiple of the floor's. Where the desktop label designer's
+// batch printer (glabels-3-batch) is installed, it prints 1,000 of the
+// addresses on the same stock beside qlprint, and the ratio is printed.
 #include <benchmark/benchmark.h>
 
 #include <cairo-pdf.h>
@@ -183,6 +185,61 @@ void BM_QlprintMerge(benchmark::State& state) {
     if (floor_seconds.count(count)) state.counters["x_floor"] = seconds / floor_seconds[count];
 }
 
+// The designer's own document for the CSV: Avery 5160, the address in
+// three lines at 10 points from each cell's margins, merged by the
+// header's names.
+std::string glabels_document(const Files& made) {
+    const std::string path = made.dir + "/addresses.glabels";
+    std::ofstream(path) << R"(<?xml version="1.0"?>
+<Glabels-document xmlns="http://glabels.org/xmlns/3.0/">
+  <Template brand="Avery" part="5160" size="US-Letter" description="Address Labels">
+    <Label-rectangle id="0" width="189pt" height="72pt" round="4.5pt" x_waste="0pt" y_waste="0pt">
+      <Markup-margin size="4.5pt"/>
+      <Layout nx="3" ny="10" x0="13.5pt" y0="36pt" dx="198pt" dy="72pt"/>
+    </Label-rectangle>
+  </Template>
+  <Objects id="0" rotate="False">
+    <Object-text x="18pt" y="4.5pt" w="153pt" h="63pt" justify="Left" valign="Top"
+        auto_shrink="False" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0">
+      <Span color="0x000000ff" font_family="Sans" font_size="10" font_weight="Regular"
+          font_italic="False" line_spacing="1"><Field name="Name"/><NL/><Field name="Street"/><NL/><Field name="City"/> <Field name="Postal Code"/></Span>
+    </Object-text>
+  </Objects>
+  <Merge type="Text/Comma/Line1Keys" src=")" +
+                               made.csv + R"("/>
+</Glabels-document>
+)";
+    return path;
+}
+
+constexpr const char* glabels_batch = "/usr/bin/glabels-3-batch";
+constexpr int peer_count = 1000;
+double qlprint_peer_seconds = 0, glabels_seconds = 0;
+
+double timed_run(const std::vector<std::string>& argv, const std::string& dir) {
+    long rss = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (run(argv, dir, rss) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_QlprintMerge1000(benchmark::State& state) {
+    const Files& made = files(peer_count);
+    for (auto _ : state)
+        qlprint_peer_seconds =
+            timed_run({QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir);
+    if (qlprint_peer_seconds < 0) state.SkipWithError("qlprint failed");
+}
+
+void BM_GlabelsBatch1000(benchmark::State& state) {
+    const Files& made = files(peer_count);
+    const std::string document = glabels_document(made);
+    for (auto _ : state)
+        glabels_seconds =
+            timed_run({glabels_batch, "-o", made.dir + "/glabels.pdf", document}, made.dir);
+    if (glabels_seconds < 0) state.SkipWithError("glabels-3-batch failed");
+}
+
 BENCHMARK(BM_CairoFloor)
     ->Arg(10000)
     ->Arg(32767)
@@ -200,10 +257,28 @@ BENCHMARK(BM_QlprintMerge)
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--floor") return floor_program(argv[2], argv[3]);
+    const bool peer = access(glabels_batch, X_OK) == 0;
+    if (peer) {
+        benchmark::RegisterBenchmark("BM_QlprintMerge1000", BM_QlprintMerge1000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_GlabelsBatch1000", BM_GlabelsBatch1000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const int count : {10000, 32767}) {
+    if (!peer)
+        std::printf("glabels-3-batch is not installed (Debian's glabels): no comparison with it\n");
+    else if (qlprint_peer_seconds > 0 && glabels_seconds > 0)
+        std::printf("%d addresses on 5160: qlprint %.0f ms, glabels-3-batch %.0f ms; qlprint "
+                    "needs %.3f of its time\n",
+                    peer_count, qlprint_peer_seconds * 1e3, glabels_seconds * 1e3,
+                    qlprint_peer_seconds / glabels_seconds);
+    for (const int count : {peer_count, 10000, 32767}) {
         long rss = 0;
         run({"/bin/rm", "-rf", files(count).dir}, "/", rss);
     }
