@@ -502,6 +502,15 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
         sizes.resize(job.labels.size());
     }
 
+    // A stock read through the back is printed as its mirror image, the
+    // whole page turned over left to right; the printer's offset, added to
+    // every label's place before, still moves it right on the paper.
+    auto mirror = [&](cairo_t* target) {
+        if (!settings.stock.mirrored) return;
+        cairo_translate(target, page_size_points.width + 2 * settings.x_offset, 0);
+        cairo_scale(target, -1, 1);
+    };
+
     // The labels of only_page (all when it is negative), onto target.
     auto draw_labels = [&](cairo_t* target, int only_page) {
         PageText page;
@@ -546,6 +555,7 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
         }
         flush(page);
     };
+    mirror(cr.get());
     draw_labels(cr.get(), -1);
     cairo_show_page(cr.get());
     cr.reset();
@@ -579,6 +589,7 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
             outlined.stock.label_width = outlined.stock.page_width = page_size_points.width;
             outlined.stock.label_height = outlined.stock.page_height = page_size_points.height;
         }
+        mirror(picture.get());
         draw_outlines(picture.get(), outlined);
         cairo_set_source_rgb(picture.get(), 0, 0, 0);
         draw_labels(picture.get(), 0);

@@ -37,6 +37,7 @@ struct Stock {
     double min_length = 0, max_length = 0;    // a continuous label's length
     std::vector<Grid> grids;                  // in reading order, one after the other
     bool page_from_options = false;           // the default roll: the page is +pw x +pl
+    bool mirrored = false;                    // printed mirror-wise, to be read through the back
     std::string source;                       // "built-in", a file's path
     std::string alias_of;                     // "Avery 5160" for an alias of it
     std::string overrides;                    // a database file whose template this replaces

@@ -77,7 +77,7 @@ std::string stock_list(const std::vector<Stock>& own, const Database& database,
                              (is_continuous(stock) ? std::string("roll")
                                                    : stock_length(stock, stock.page_height))
                        : stock.page_name,
-                   label_text(stock),
+                   label_text(stock) + (stock.mirrored ? ", mirrored" : ""),
                    layout_text(stock),
                    description.empty() ? "-" : description,
                    from};

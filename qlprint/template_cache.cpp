@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view magic = "qlprint template cache 2\n";
+constexpr std::string_view magic = "qlprint template cache 3\n";
 constexpr long long most_cache_bytes = 64 << 20;
 
 void put_text(std::string& out, const std::string& text) {
@@ -109,6 +109,7 @@ std::string cache_text(const Database& database, const std::string& sources) {
                                         &s.page_name, &s.source, &s.alias_of, &s.refused})
             put_text(out, *text);
         put_number(out, static_cast<int>(s.shape));
+        put_number(out, s.mirrored ? 1 : 0);
         for (const double number :
              {s.page_width, s.page_height, s.label_width, s.label_height, s.corner_radius,
               s.disc_radius, s.hole_radius, s.margin, s.min_length, s.max_length})
@@ -157,6 +158,7 @@ bool read_cache_text(std::string_view text, const std::string& sources, Database
                                        &s.page_name, &s.source, &s.alias_of, &s.refused})
                 *field = fields.text();
             s.shape = static_cast<Shape>(fields.count(static_cast<int>(Shape::continuous)));
+            s.mirrored = fields.count(1) == 1;
             for (double* number :
                  {&s.page_width, &s.page_height, &s.label_width, &s.label_height, &s.corner_radius,
                   &s.disc_radius, &s.hole_radius, &s.margin, &s.min_length, &s.max_length})

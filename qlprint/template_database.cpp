@@ -90,6 +90,7 @@ void copy_geometry(Stock& alias, const Stock& target) {
     alias.min_length = target.min_length;
     alias.max_length = target.max_length;
     alias.grids = target.grids;
+    alias.mirrored = target.mirrored;
     alias.refused = target.refused;
     alias.alias_of = target.name;
 }

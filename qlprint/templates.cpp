@@ -201,9 +201,7 @@ void read_template(const xmlNode* node, const std::string& path,
         } else if (named(child, "Meta")) {
             if (const auto category = attribute(child, "category"))
                 stock.categories += (stock.categories.empty() ? "" : " ") + *category;
-            if (attribute(child, "print").value_or("") == "mirrored")
-                stock.refused =
-                    "it is printed mirrored (through the back), which qlprint does not do";
+            if (attribute(child, "print").value_or("") == "mirrored") stock.mirrored = true;
         }
     }
     if (labels == 0) throw BadTemplate{"no label"};

@@ -356,7 +356,8 @@ struct Listed {
     std::string name; // as +st names it
     std::string part;
     std::string refused;
-    std::string alias_of; // the template an alias stands for
+    std::string alias_of;  // the template an alias stands for
+    bool mirrored = false; // printed as its mirror image: its text read back letter by letter
 };
 
 // The table's rows, cut where the heading's columns start (counted in
@@ -393,6 +394,7 @@ std::vector<Listed> listed_stock(const std::string& table) {
             stock.alias_of = description.substr(as + 4, description.size() - as - 5);
         stock.name = brand == "-" ? columns[1] : brand + " " + columns[1];
         stock.part = columns[1];
+        stock.mirrored = columns[3].find(", mirrored") != std::string::npos;
         const std::size_t refusal = from.find("; cannot be printed: ");
         if (refusal != std::string::npos)
             stock.refused = from.substr(refusal + std::strlen("; cannot be printed: "));
@@ -492,7 +494,9 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
         EXPECT_EQ(outcome.run.status, 0) << outcome.run.err;
         EXPECT_EQ(outcome.run.err, "");
         const PdfText& text = outcome.text;
-        EXPECT_EQ(text.words.size(), outcome.short_label ? 1u : 9u);
+        if (!stock.mirrored) {
+            EXPECT_EQ(text.words.size(), outcome.short_label ? 1u : 9u);
+        }
         if (text.pages.size() != 1) {
             ADD_FAILURE() << text.pages.size() << " pages";
             continue;

@@ -4,6 +4,7 @@
 // are unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,40 @@ TEST(QlprintTemplates, ReadsEveryShapeAndUnit) {
     EXPECT_EQ(file.stocks[5].alias_of, "5167");
 }
 
+// A stock read through the back: the page is printed as its mirror image,
+// the printer's offset still to the right on the paper.
+TEST(QlprintTemplates, AMirroredStockPrintsTheMirrorImage) {
+    ScratchDir dir;
+    const std::string folder = dir.file(".config/libglabels/templates");
+    mkdir(dir.file(".config").c_str(), 0755);
+    mkdir(dir.file(".config/libglabels").c_str(), 0755);
+    mkdir(folder.c_str(), 0755);
+    write_file(folder + "/film.template", templates(R"(
+  <Template brand="X" part="Film" size="A4"><Meta print="mirrored"/>
+    <Label-rectangle width="80mm" height="30mm"><Layout nx="1" ny="1" x0="10mm" y0="20mm"/>
+    </Label-rectangle></Template>)"));
+    write_file(dir.file("name.fil"), label_job({{"Hello"}}));
+    for (const char* offset : {"0", "2m"}) {
+        const RunResult run =
+            run_qlprint_binary({"name.fil", "+st", "x film", "+xo", offset}, dir.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Mirrored glyphs read back one a word.
+        const std::vector<PdfWord> words = pdf_words(dir.file("labels.pdf"));
+        ASSERT_EQ(words.size(), 5u);
+        double left = 1e9, right = 0;
+        for (const PdfWord& word : words) {
+            left = std::min(left, word.x_min);
+            right = std::max(right, word.x_max);
+        }
+        EXPECT_EQ(words.front().text, "o");
+        // The label's cell, turned over: from 120 mm to 200 mm across A4.
+        const double shift = std::string(offset) == "0" ? 0 : 2 * mm;
+        EXPECT_LE(right, 200 * mm - side_margin + shift + 0.5) << offset;
+        EXPECT_GT(right, 200 * mm - side_margin + shift - 3) << offset;
+        EXPECT_GT(left, 120 * mm + shift) << offset;
+    }
+}
+
 TEST(QlprintTemplates, AContinuousRollHasNoPageLength) {
     const TemplateFile file = parsed(R"(
   <Template brand="X" part="R62" size="roll" width="62mm">
@@ -146,11 +181,6 @@ TEST(QlprintTemplates, RefusesWhatItCannotPrint) {
         const char* body;
         const char* reason;
     } cases[] = {
-        {"mirrored",
-         R"(<Template brand="X" part="M" size="A4"><Meta print="mirrored"/>
-            <Label-rectangle width="50mm" height="20mm"><Layout nx="1" ny="1" x0="0" y0="0"/>
-            </Label-rectangle></Template>)",
-         "mirrored"},
         {"off the page",
          R"(<Template brand="X" part="O" size="A4">
             <Label-rectangle width="80mm" height="20mm"><Layout nx="3" ny="1" x0="0" y0="0" dx="80mm"/>
