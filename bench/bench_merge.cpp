@@ -147,21 +147,36 @@ int floor_program(const char* lines_path, const char* pdf_path) {
 
 std::map<int, double> floor_seconds; // by the addresses' count, per run
 
+// One run of argv in dir, in seconds (-1 when it failed), and its peak size.
+double timed_run(const std::vector<std::string>& argv, const std::string& dir, long& rss) {
+    const auto start = std::chrono::steady_clock::now();
+    if (run(argv, dir, rss) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// argv run once an iteration: the mean seconds a run, or -1 when one failed.
+double mean_seconds(benchmark::State& state, const std::vector<std::string>& argv,
+                    const std::string& dir, long& rss) {
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = timed_run(argv, dir, rss);
+        if (seconds < 0) return -1;
+        total += seconds;
+    }
+    return total / static_cast<double>(state.iterations());
+}
+
 void BM_CairoFloor(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Files& made = files(count);
     long rss = 0;
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (run({"/proc/self/exe", "--floor", made.lines, made.dir + "/floor.pdf"}, made.dir,
-                rss) != 0) {
-            state.SkipWithError("the floor failed");
-            return;
-        }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = mean_seconds(
+        state, {"/proc/self/exe", "--floor", made.lines, made.dir + "/floor.pdf"}, made.dir, rss);
+    if (seconds < 0) {
+        state.SkipWithError("the floor failed");
+        return;
     }
-    floor_seconds[count] = total / static_cast<double>(state.iterations());
+    floor_seconds[count] = seconds;
     state.counters["addresses"] = count;
     state.counters["peak_MB"] = static_cast<double>(rss) / 1024;
 }
@@ -170,16 +185,12 @@ void BM_QlprintMerge(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Files& made = files(count);
     long rss = 0;
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (run({QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, rss) != 0) {
-            state.SkipWithError("qlprint failed");
-            return;
-        }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        mean_seconds(state, {QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, rss);
+    if (seconds < 0) {
+        state.SkipWithError("qlprint failed");
+        return;
     }
-    const double seconds = total / static_cast<double>(state.iterations());
     state.counters["addresses"] = count;
     state.counters["peak_MB"] = static_cast<double>(rss) / 1024;
     if (floor_seconds.count(count)) state.counters["x_floor"] = seconds / floor_seconds[count];
@@ -216,27 +227,20 @@ constexpr const char* glabels_batch = "/usr/bin/glabels-3-batch";
 constexpr int peer_count = 1000;
 double qlprint_peer_seconds = 0, glabels_seconds = 0;
 
-double timed_run(const std::vector<std::string>& argv, const std::string& dir) {
-    long rss = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (run(argv, dir, rss) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_QlprintMerge1000(benchmark::State& state) {
     const Files& made = files(peer_count);
-    for (auto _ : state)
-        qlprint_peer_seconds =
-            timed_run({QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir);
+    long rss = 0;
+    qlprint_peer_seconds =
+        mean_seconds(state, {QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, rss);
     if (qlprint_peer_seconds < 0) state.SkipWithError("qlprint failed");
 }
 
 void BM_GlabelsBatch1000(benchmark::State& state) {
     const Files& made = files(peer_count);
     const std::string document = glabels_document(made);
-    for (auto _ : state)
-        glabels_seconds =
-            timed_run({glabels_batch, "-o", made.dir + "/glabels.pdf", document}, made.dir);
+    long rss = 0;
+    glabels_seconds = mean_seconds(
+        state, {glabels_batch, "-o", made.dir + "/glabels.pdf", document}, made.dir, rss);
     if (glabels_seconds < 0) state.SkipWithError("glabels-3-batch failed");
 }
 
