@@ -102,6 +102,60 @@ std::vector<std::string> stocks_for_media(const QueueMedia& media,
     return names;
 }
 
+const Stock* loaded_stock(const Queue& queue, const std::vector<const Stock*>& stocks) {
+    const QueueMedia* loaded = default_media(queue);
+    if (!loaded || !is_roll_queue(queue)) return nullptr;
+    // The nearest: a 28 mm label and a 29 mm one both fit within a
+    // millimetre of some sizes.
+    const Stock* best = nullptr;
+    double best_miss = 0;
+    for (const Stock* stock : stocks) {
+        if (!stock->refused.empty()) continue;
+        const StockPage page = stock_page(*stock);
+        double off = 0;
+        if (page.height <= 0)
+            off = std::abs(loaded->width - page.width);
+        else
+            off = std::min(miss(*loaded, page.width, page.height),
+                           miss(*loaded, page.height, page.width));
+        if (off <= media_slack && (!best || off < best_miss)) {
+            best = stock;
+            best_miss = off;
+        }
+    }
+    return best;
+}
+
+std::string missing_media_text(const Queue& queue, const Stock& stock, StockPage page,
+                               const std::vector<const Stock*>& stocks) {
+    const std::string size =
+        page.height > 0 ? millimetres(page.width) + " x " + millimetres(page.height) + " mm"
+                        : millimetres(page.width) + " mm wide";
+    std::string text = "\"" + queue.name + "\"" +
+                       (queue.model.empty() ? "" : " (" + queue.model + ")") + " has no media of " +
+                       stock.name + "'s page, " + size + ", either way round";
+    if (queue.media.empty()) return text + "; it lists no media";
+    text += "; it has ";
+    // A label printer's driver lists some forty sizes: every one is named,
+    // as the refusal's point is what the queue has.
+    constexpr std::size_t most = 100;
+    std::vector<std::string> fitting;
+    for (std::size_t i = 0; i < queue.media.size(); ++i) {
+        if (i < most) text += (i == 0 ? "" : ", ") + media_text(queue.media[i]);
+        for (const std::string& name : stocks_for_media(queue.media[i], stocks))
+            if (std::find(fitting.begin(), fitting.end(), name) == fitting.end())
+                fitting.push_back(name);
+    }
+    if (queue.media.size() > most)
+        text += " and " + std::to_string(queue.media.size() - most) + " more";
+    if (fitting.empty()) return text + "; no stock known fits them";
+    text += "; stocks that fit them: ";
+    for (std::size_t i = 0; i < fitting.size() && i < most; ++i)
+        text += (i == 0 ? "" : ", ") + fitting[i];
+    if (fitting.size() > most) text += " and " + std::to_string(fitting.size() - most) + " more";
+    return text + " (+st NAME)";
+}
+
 std::string unprintable_text(const QueueMedia& media, bool turned, const TextBox& text,
                              double page_width, double page_height) {
     if (text.empty) return "";

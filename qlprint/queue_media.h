@@ -72,6 +72,16 @@ StockPage stock_page(const Stock& stock);
 std::vector<std::string> stocks_for_media(const QueueMedia& media,
                                           const std::vector<const Stock*>& stocks);
 
+// The roll a roll printer's queue has loaded: the first of stocks whose
+// page its default media is; null when it is none of them, or the queue is
+// an office printer's.
+const Stock* loaded_stock(const Queue& queue, const std::vector<const Stock*>& stocks);
+
+// Why a stock's page cannot go to the queue: the sizes it has and the
+// stocks that fit them, in one line.
+std::string missing_media_text(const Queue& queue, const Stock& stock, StockPage page,
+                               const std::vector<const Stock*>& stocks);
+
 // Where the printed text lies on its page (the union over every page),
 // from the page's top-left corner; empty when nothing was drawn.
 struct TextBox {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <unistd.h>
 
+#include "qlprint/cups_queue.h"
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/merge_source.h"
 #include "qlprint/job_file.h"
@@ -13,6 +14,7 @@
 #include "qlprint/outline.h"
 #include "qlprint/output_file.h"
 #include "qlprint/printer.h"
+#include "qlprint/queue_media.h"
 #include "qlprint/render.h"
 #include "qlprint/stock.h"
 #include "qlprint/stock_list.h"
@@ -194,12 +196,75 @@ struct Outcome {
     Told told;
 };
 
+// Every stock a queue's media is matched against: the built-in, the
+// user's own, then the database's.
+std::vector<const Stock*> known_stocks(const std::vector<Stock>& own, const Database* database) {
+    std::vector<const Stock*> stocks;
+    for (const Stock& stock : stock_catalogue())
+        stocks.push_back(&stock);
+    for (const Stock& stock : own)
+        stocks.push_back(&stock);
+    if (database)
+        for (const Stock& stock : database->stocks)
+            stocks.push_back(&stock);
+    return stocks;
+}
+
+// With no stock chosen anywhere, a roll printer prints on the roll it has
+// loaded: the settings made anew with that stock as the weakest choice.
+void take_loaded_roll(const Queue& queue, Options& options, Settings& settings,
+                      const Environment& environment, Reports& reports) {
+    if (settings.stock_rank != by_default) return;
+    const Stock* stock = loaded_stock(queue, known_stocks(settings.own_stock, nullptr));
+    std::optional<Database> database;
+    if (!stock && default_media(queue) && is_roll_queue(queue)) {
+        database = load_database(stock_places(environment.settings));
+        stock = loaded_stock(queue, known_stocks(settings.own_stock, &*database));
+    }
+    if (!stock) return;
+    GivenSettings command = options.settings;
+    command.stock = Given{stock->name, "the queue " + queue.name, by_default};
+    settings = resolve_settings(command, environment.settings);
+    notice(reports, "printed on " + stock->name + ", the roll \"" + queue.name + "\" has loaded (" +
+                        media_text(*default_media(queue)) +
+                        "); +st or QLPRINT_STOCK chooses another");
+}
+
+// The media the queue is told: its own size for the page, else (a queue
+// that lists none, or takes sizes of its own) the page's size by name.
+// Fails, naming what the queue has, when it has no such size.
+struct MediaChoice {
+    std::string name;
+    std::string problem;
+};
+MediaChoice choose_media(const Queue& queue, const Options& page, const Settings& settings,
+                         const TextBox& text, const Environment& environment, Reports& reports) {
+    if (queue.media.empty()) return {media_name(page), ""};
+    const StockPage size = is_continuous(settings.stock)
+                               ? stock_page(settings.stock)
+                               : StockPage{page.page_width, page.page_length};
+    const MediaMatch match = match_media(queue, size.width, size.height);
+    if (!match.media) {
+        if (size.height > 0 && takes_custom_size(queue, size.width, size.height))
+            return {media_name(page), ""};
+        const Database database = load_database(stock_places(environment.settings));
+        return {"", missing_media_text(queue, settings.stock, size,
+                                       known_stocks(settings.own_stock, &database))};
+    }
+    const std::string outside =
+        unprintable_text(*match.media, match.turned, text, page.page_width, page.page_length);
+    if (!outside.empty()) report(reports, "on \"" + queue.name + "\": " + outside);
+    return {match.media->name, ""};
+}
+
 Outcome print_job(const std::vector<std::string>& args, const Environment& environment,
                   std::FILE* err) {
     Outcome outcome;
     Reports reports;
     Options options;
     std::string pdf_path;
+    std::optional<Queue> queue;
+    MediaChoice media;
     try {
         if (!args.empty() && (args[0] == help_word || args[0] == version_word)) {
             if (args.size() > 1) fail(args[0] + " takes no arguments");
@@ -240,6 +305,12 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         }
         options = parse_options(args);
         Settings settings = resolve_settings(options.settings, environment.settings);
+        const auto destination = print_destination(environment.lpdest, environment.printer);
+        if (destination) {
+            queue = read_queue(*destination);
+            if (queue->problem.empty())
+                take_loaded_roll(*queue, options, settings, environment, reports);
+        }
         Reports said_later;                                // what render_labels says again
         cell_options(options, settings.stock, said_later); // no room fails before the job is read
         choose_font(options.font); // a bad size fails before the job is read
@@ -257,11 +328,15 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             notice(reports, line);
         for (const std::string& line : settings.dropped)
             notice(reports, line);
-        render_labels(job, options, settings, pdf_path, reports);
+        const TextBox text = render_labels(job, options, settings, pdf_path, reports);
         // The printer is given the PDF's own page.
         const PageSize page = page_size(options, settings.stock);
         options.page_width = page.width;
         options.page_length = page.height;
+        if (queue && queue->problem.empty())
+            media = choose_media(*queue, options, settings, text, environment, reports);
+        else
+            media.name = media_name(options);
     } catch (const Failure& failure) {
         // The one line; reports about a job that is not printed are moot.
         std::fprintf(err, "qlprint: %s\n", one_line(failure.message).c_str());
@@ -276,7 +351,12 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
 
     const auto destination = print_destination(environment.lpdest, environment.printer);
     if (!destination) return outcome;
-    const std::string problem = run_print_command(lp_command(*destination, options, pdf_path));
+    if (!media.problem.empty()) {
+        std::fprintf(err, "qlprint: %s; nothing printed, the labels are in %s\n",
+                     one_line(media.problem).c_str(), one_line(pdf_path).c_str());
+        return {status_printer_failed, {true, true}};
+    }
+    const std::string problem = run_print_command(lp_command(*destination, media.name, pdf_path));
     if (!problem.empty()) {
         std::fprintf(err, "qlprint: %s; the labels are in %s\n", one_line(problem).c_str(),
                      one_line(pdf_path).c_str());
