@@ -1,5 +1,6 @@
 #include "qlprint/run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <unistd.h>
@@ -25,7 +26,8 @@
 const char* const qlprint_help =
     "usage: qlprint JOB-FILE [OPTION...]\n"
     "       qlprint --merge FILE [MERGE-OPTION...] [OPTION...]\n"
-    "       qlprint --list-stock [WORD...] | --calibrate [STOCK] | --help | --version\n"
+    "       qlprint --list-stock [WORD...] | --printers | --calibrate [STOCK]\n"
+    "       qlprint --help | --version\n"
     "Prints the label job file, or one label per address of a CSV or vCard file\n"
     "(- for standard input), one label a page of a PDF (labels.pdf), and sends it\n"
     "to the printer when one is named.\n"
@@ -53,6 +55,9 @@ const char* const qlprint_help =
     "  --min-size POINTS    the least size of a merged label (default 6)\n"
     "  --list-stock [WORD...]  list the stock known (built-in, your own and the\n"
     "                  label template database), those with every word given\n"
+    "                  (with a printer named, or a default queue, those it can print\n"
+    "                  are marked)\n"
+    "  --printers      the print queues, their media and the stocks that fit each\n"
     "  --calibrate [STOCK]  write calibrate.pdf: outlines, crosses and rulers\n"
     "  --help          this text\n"
     "  --version       the version\n"
@@ -70,7 +75,10 @@ const char* const qlprint_help =
     "\n"
     "Environment:\n"
     "  QLPRINT_PDF     where the PDF goes (default labels.pdf, calibrate.pdf)\n"
-    "  LPDEST          the printer to send the PDF to with lp\n"
+    "  LPDEST          the printer to send the PDF to with lp; its queue's media\n"
+    "                  are asked for, the page sent as the size it has (refused when\n"
+    "                  it has none), and with no stock chosen a roll printer prints\n"
+    "                  on the roll it has loaded\n"
     "  PRINTER         the printer, when LPDEST is not set (lp names none)\n"
     "  QLPRINT_WAIT    when to wait for Enter: messages (default), errors, never\n"
     "  QLPRINT_STOCK   the stock, as +st\n"
@@ -210,6 +218,56 @@ std::vector<const Stock*> known_stocks(const std::vector<Stock>& own, const Data
     return stocks;
 }
 
+// --printers: each queue, its model, its media (the default marked) and
+// the stocks that fit each size.
+std::string printers_text(const std::vector<const Stock*>& stocks) {
+    const QueueList list = list_queues();
+    if (!list.problem.empty()) return list.problem + "; no print queues to list\n";
+    if (list.names.empty()) return "The print server has no queues (lpadmin adds one).\n";
+    std::string text;
+    for (const std::string& name : list.names) {
+        const Queue queue = read_queue(name);
+        text += name + (name == list.default_name ? " (the default)" : "") +
+                (queue.model.empty() ? "" : ": " + queue.model) + "\n";
+        if (!queue.problem.empty()) text += "  " + queue.problem + "\n";
+        if (queue.problem.empty() && queue.media.empty()) text += "  lists no media\n";
+        for (const QueueMedia& media : queue.media) {
+            const std::vector<std::string> names = stocks_for_media(media, stocks);
+            std::string fitting;
+            for (const std::string& stock : names)
+                fitting += (fitting.empty() ? "" : ", ") + stock;
+            text += std::string(media.name == queue.default_media ? "* " : "  ") +
+                    media_text(media) + (fitting.empty() ? "" : ": " + fitting) + "\n";
+        }
+    }
+    return text + "* the media loaded or chosen by default; print on another with +st STOCK.\n";
+}
+
+// --list-stock's last lines: the stocks the printer named (or the default
+// queue) can print; nothing where no print server answers.
+std::string queue_fits(const Environment& environment, const Settings& settings,
+                       const Database& database) {
+    auto destination = print_destination(environment.lpdest, environment.printer);
+    if (!destination) {
+        const QueueList list = list_queues();
+        if (list.default_name.empty()) return "";
+        destination = list.default_name;
+    }
+    const Queue queue = read_queue(*destination);
+    if (!queue.problem.empty() || queue.media.empty()) return "";
+    std::vector<std::string> names;
+    for (const QueueMedia& media : queue.media)
+        for (const std::string& name :
+             stocks_for_media(media, known_stocks(settings.own_stock, &database)))
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    std::string text =
+        "\"" + queue.name + "\" can print " +
+        (names.empty() ? std::string("none of them") : std::to_string(names.size()) + ": ");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    return text + " (qlprint --printers for its sizes).\n";
+}
+
 // With no stock chosen anywhere, a roll printer prints on the roll it has
 // loaded: the settings made anew with that stock as the weakest choice.
 void take_loaded_roll(const Queue& queue, Options& options, Settings& settings,
@@ -279,10 +337,19 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             const TemplatePlaces places = stock_places(environment.settings);
             const Database database = load_database(places);
             const std::vector<std::string> words(args.begin() + 1, args.end());
-            std::fputs(stock_list(settings.own_stock, database, places.folders, words).c_str(),
-                       environment.out);
+            std::string table = stock_list(settings.own_stock, database, places.folders, words);
+            const std::string fits = queue_fits(environment, settings, database);
+            std::fputs((table + fits).c_str(), environment.out);
             print_reports({database.notes, static_cast<int>(database.notes.size())}, err);
             outcome.told.anything = !database.notes.empty();
+            return outcome;
+        }
+        if (!args.empty() && args[0] == printers_word) {
+            if (args.size() > 1) fail(std::string(printers_word) + " takes no arguments");
+            const Settings settings = resolve_settings({}, environment.settings);
+            const Database database = load_database(stock_places(environment.settings));
+            std::fputs(printers_text(known_stocks(settings.own_stock, &database)).c_str(),
+                       environment.out);
             return outcome;
         }
         if (!args.empty() && args[0] == calibrate_word) {
