@@ -118,7 +118,12 @@ const Stock* loaded_stock(const Queue& queue, const std::vector<const Stock*>& s
         else
             off = std::min(miss(*loaded, page.width, page.height),
                            miss(*loaded, page.height, page.width));
-        if (off <= media_slack && (!best || off < best_miss)) {
+        if (off > media_slack) continue;
+        // The driver's own words for a size name the part it is for
+        // ("30252 Address"): that stock first.
+        if (stock->brand.empty() || loaded->text.find(stock->part) == std::string::npos)
+            off += media_slack;
+        if (!best || off < best_miss) {
             best = stock;
             best_miss = off;
         }
