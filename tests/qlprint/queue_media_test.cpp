@@ -136,7 +136,7 @@ TEST(QlprintQueueMedia, ARollPrinterPrintsTheRollItHasLoaded) {
 }
 
 TEST(QlprintQueueMedia, TextInTheUnprintableMarginIsSaidWithTheOffsetThatMovesItIn) {
-    const QueueMedia& address = labelwriter_450().media[1]; // 16.56 pt unprintable at the top
+    const QueueMedia address = labelwriter_450().media[1]; // 16.56 pt unprintable at the top
     // A 252 x 81 label turned onto it: its left end goes to the paper's top.
     TextBox text{18, 5, 234, 76, false};
     EXPECT_EQ(unprintable_text(address, true, text, 252, 81), "");
