@@ -71,11 +71,14 @@ std::string media_name(const Options& options) {
 
 std::vector<std::string> lp_command(const std::string& destination, const Options& options,
                                     const std::string& pdf_path) {
+    return lp_command(destination, media_name(options), pdf_path);
+}
+
+std::vector<std::string> lp_command(const std::string& destination, const std::string& media,
+                                    const std::string& pdf_path) {
     // A file name starting with '-' would be read as an option.
     const std::string file = pdf_path.empty() || pdf_path[0] != '-' ? pdf_path : "./" + pdf_path;
-    return {
-        "lp", "-d", destination, "-o", "print-scaling=none", "-o", "media=" + media_name(options),
-        file};
+    return {"lp", "-d", destination, "-o", "print-scaling=none", "-o", "media=" + media, file};
 }
 
 std::string run_print_command(const std::vector<std::string>& argv) {

@@ -16,8 +16,11 @@ std::optional<std::string> print_destination(const char* lpdest, const char* pri
 // ("Letter", "A4", "iso_a5_148x210mm"), any other as "Custom.4x1in".
 std::string media_name(const Options& options);
 
-// The lp command line that prints pdf_path on destination at its own size.
+// The lp command line that prints pdf_path on destination at its own size,
+// or on the media named (the queue's own name for the page's size).
 std::vector<std::string> lp_command(const std::string& destination, const Options& options,
+                                    const std::string& pdf_path);
+std::vector<std::string> lp_command(const std::string& destination, const std::string& media,
                                     const std::string& pdf_path);
 
 // Runs argv (argv[0] looked up on PATH, no shell) with its input from

@@ -364,9 +364,10 @@ struct Shaper {
 
     // Adds text at points to the page with its baseline's left end at x,
     // baseline: as kept, at whatever size it was measured, else shaped anew.
-    // The characters of it that no font has are added to unknown.
-    void draw(PageText& page, const std::string& text, double points, double x, double baseline,
-              std::vector<gunichar>& unknown) {
+    // The characters of it that no font has are added to unknown. Gives
+    // its width.
+    double draw(PageText& page, const std::string& text, double points, double x, double baseline,
+                std::vector<gunichar>& unknown) {
         const auto found = kept.find(text);
         const bool was_kept = found != kept.end();
         Shaped fresh;
@@ -380,7 +381,9 @@ struct Shaper {
             x += static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
         }
         unknown.insert(unknown.end(), shaped.unknown.begin(), shaped.unknown.end());
+        const double width = shaped.width * scale;
         release(fresh);
+        return width;
     }
 
     // Far more than a job of ordinary labels needs (about 30 MB).
@@ -443,8 +446,8 @@ FontChoice choose_font(const std::string& text) {
     return choice;
 }
 
-void render_labels(const Job& job, const Options& given, const Settings& settings,
-                   const std::string& pdf_path, Reports& reports) {
+TextBox render_labels(const Job& job, const Options& given, const Settings& settings,
+                      const std::string& pdf_path, Reports& reports) {
     const FontChoice font = choose_font(given.font);
     const Options options = cell_options(given, settings.stock, reports);
     PageSize page_size_points = page_size(given, settings.stock);
@@ -511,6 +514,17 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
         cairo_scale(target, -1, 1);
     };
 
+    TextBox text_box;
+    auto enclose = [&](double left, double top, double right, double bottom) {
+        if (text_box.empty) {
+            text_box = {left, top, right, bottom, false};
+            return;
+        }
+        text_box.left = std::min(text_box.left, left);
+        text_box.top = std::min(text_box.top, top);
+        text_box.right = std::max(text_box.right, right);
+        text_box.bottom = std::max(text_box.bottom, bottom);
+    };
     // The labels of only_page (all when it is negative), onto target.
     auto draw_labels = [&](cairo_t* target, int only_page) {
         PageText page;
@@ -543,10 +557,16 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
                 cairo_pdf_surface_set_size(surface.get(), page_size_points.width,
                                            label_length(here, label, options, settings.stock));
             std::vector<gunichar> unknown;
-            for (std::size_t i = 0; i < label.lines.size(); ++i)
-                if (!label.lines[i].empty())
-                    shaper.draw(page, label.lines[i], here.size, spot.x + here.x,
-                                spot.y + baseline_of(here, label, static_cast<int>(i)), unknown);
+            for (std::size_t i = 0; i < label.lines.size(); ++i) {
+                if (label.lines[i].empty()) continue;
+                const double baseline = spot.y + baseline_of(here, label, static_cast<int>(i));
+                const double width = shaper.draw(page, label.lines[i], here.size, spot.x + here.x,
+                                                 baseline, unknown);
+                // Each line's box, while the PDF is drawn.
+                if (only_page < 0)
+                    enclose(spot.x + here.x, baseline - here.ascent, spot.x + here.x + width,
+                            baseline - here.ascent + here.line_height);
+            }
             // Once for a label and its copies, and only while the PDF is drawn.
             if (!unknown.empty() && only_page < 0 &&
                 (n == 0 || job.labels[n - 1].lines != label.lines ||
@@ -601,4 +621,11 @@ void render_labels(const Job& job, const Options& given, const Settings& setting
     }
     commit_output(file);
     if (!settings.preview.empty()) commit_output(preview);
+    // Where the text lies on the paper: a mirrored page's turned over.
+    if (settings.stock.mirrored && !text_box.empty) {
+        const double axis = page_size_points.width + 2 * settings.x_offset;
+        text_box = {axis - text_box.right, text_box.top, axis - text_box.left, text_box.bottom,
+                    false};
+    }
+    return text_box;
 }

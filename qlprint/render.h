@@ -8,6 +8,7 @@
 #include "qlprint/diagnostics.h"
 #include "qlprint/job_file.h"
 #include "qlprint/options.h"
+#include "qlprint/queue_media.h"
 #include "qlprint/settings.h"
 
 // The font of the option text: a Pango font description ("Times New Roman
@@ -21,6 +22,7 @@ struct FontChoice {
 FontChoice choose_font(const std::string& text);
 
 // Writes the job's labels to the PDF at pdf_path, whole or not at all,
-// on the stock and with the offsets of settings.
-void render_labels(const Job& job, const Options& options, const Settings& settings,
-                   const std::string& pdf_path, Reports& reports);
+// on the stock and with the offsets of settings. Gives where the text
+// lies on the pages, for the printer's margins.
+TextBox render_labels(const Job& job, const Options& options, const Settings& settings,
+                      const std::string& pdf_path, Reports& reports);

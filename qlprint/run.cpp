@@ -1,9 +1,11 @@
 #include "qlprint/run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <unistd.h>
 
+#include "qlprint/cups_queue.h"
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/merge_source.h"
 #include "qlprint/job_file.h"
@@ -13,6 +15,7 @@
 #include "qlprint/outline.h"
 #include "qlprint/output_file.h"
 #include "qlprint/printer.h"
+#include "qlprint/queue_media.h"
 #include "qlprint/render.h"
 #include "qlprint/stock.h"
 #include "qlprint/stock_list.h"
@@ -23,7 +26,8 @@
 const char* const qlprint_help =
     "usage: qlprint JOB-FILE [OPTION...]\n"
     "       qlprint --merge FILE [MERGE-OPTION...] [OPTION...]\n"
-    "       qlprint --list-stock [WORD...] | --calibrate [STOCK] | --help | --version\n"
+    "       qlprint --list-stock [WORD...] | --printers | --calibrate [STOCK]\n"
+    "       qlprint --help | --version\n"
     "Prints the label job file, or one label per address of a CSV or vCard file\n"
     "(- for standard input), one label a page of a PDF (labels.pdf), and sends it\n"
     "to the printer when one is named.\n"
@@ -51,6 +55,9 @@ const char* const qlprint_help =
     "  --min-size POINTS    the least size of a merged label (default 6)\n"
     "  --list-stock [WORD...]  list the stock known (built-in, your own and the\n"
     "                  label template database), those with every word given\n"
+    "                  (with a printer named, or a default queue, those it can print\n"
+    "                  are marked)\n"
+    "  --printers      the print queues, their media and the stocks that fit each\n"
     "  --calibrate [STOCK]  write calibrate.pdf: outlines, crosses and rulers\n"
     "  --help          this text\n"
     "  --version       the version\n"
@@ -68,7 +75,10 @@ const char* const qlprint_help =
     "\n"
     "Environment:\n"
     "  QLPRINT_PDF     where the PDF goes (default labels.pdf, calibrate.pdf)\n"
-    "  LPDEST          the printer to send the PDF to with lp\n"
+    "  LPDEST          the printer to send the PDF to with lp; its queue's media\n"
+    "                  are asked for, the page sent as the size it has (refused when\n"
+    "                  it has none), and with no stock chosen a roll printer prints\n"
+    "                  on the roll it has loaded\n"
     "  PRINTER         the printer, when LPDEST is not set (lp names none)\n"
     "  QLPRINT_WAIT    when to wait for Enter: messages (default), errors, never\n"
     "  QLPRINT_STOCK   the stock, as +st\n"
@@ -194,12 +204,125 @@ struct Outcome {
     Told told;
 };
 
+// Every stock a queue's media is matched against: the built-in, the
+// user's own, then the database's.
+std::vector<const Stock*> known_stocks(const std::vector<Stock>& own, const Database* database) {
+    std::vector<const Stock*> stocks;
+    for (const Stock& stock : stock_catalogue())
+        stocks.push_back(&stock);
+    for (const Stock& stock : own)
+        stocks.push_back(&stock);
+    if (database)
+        for (const Stock& stock : database->stocks)
+            stocks.push_back(&stock);
+    return stocks;
+}
+
+// --printers: each queue, its model, its media (the default marked) and
+// the stocks that fit each size.
+std::string printers_text(const std::vector<const Stock*>& stocks) {
+    const QueueList list = list_queues();
+    if (!list.problem.empty()) return list.problem + "; no print queues to list\n";
+    if (list.names.empty()) return "The print server has no queues (lpadmin adds one).\n";
+    std::string text;
+    for (const std::string& name : list.names) {
+        const Queue queue = read_queue(name);
+        text += name + (name == list.default_name ? " (the default)" : "") +
+                (queue.model.empty() ? "" : ": " + queue.model) + "\n";
+        if (!queue.problem.empty()) text += "  " + queue.problem + "\n";
+        if (queue.problem.empty() && queue.media.empty()) text += "  lists no media\n";
+        for (const QueueMedia& media : queue.media) {
+            const std::vector<std::string> names = stocks_for_media(media, stocks);
+            std::string fitting;
+            for (const std::string& stock : names)
+                fitting += (fitting.empty() ? "" : ", ") + stock;
+            text += std::string(media.name == queue.default_media ? "* " : "  ") +
+                    media_text(media) + (fitting.empty() ? "" : ": " + fitting) + "\n";
+        }
+    }
+    return text + "* the media loaded or chosen by default; print on another with +st STOCK.\n";
+}
+
+// --list-stock's last lines: the stocks the printer named (or the default
+// queue) can print; nothing where no print server answers.
+std::string queue_fits(const Environment& environment, const Settings& settings,
+                       const Database& database) {
+    auto destination = print_destination(environment.lpdest, environment.printer);
+    if (!destination) {
+        const QueueList list = list_queues();
+        if (list.default_name.empty()) return "";
+        destination = list.default_name;
+    }
+    const Queue queue = read_queue(*destination);
+    if (!queue.problem.empty() || queue.media.empty()) return "";
+    std::vector<std::string> names;
+    for (const QueueMedia& media : queue.media)
+        for (const std::string& name :
+             stocks_for_media(media, known_stocks(settings.own_stock, &database)))
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    std::string text =
+        "\"" + queue.name + "\" can print " +
+        (names.empty() ? std::string("none of them") : std::to_string(names.size()) + ": ");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    return text + " (qlprint --printers for its sizes).\n";
+}
+
+// With no stock chosen anywhere, a roll printer prints on the roll it has
+// loaded: the settings made anew with that stock as the weakest choice.
+void take_loaded_roll(const Queue& queue, Options& options, Settings& settings,
+                      const Environment& environment, Reports& reports) {
+    if (settings.stock_rank != by_default) return;
+    const Stock* stock = loaded_stock(queue, known_stocks(settings.own_stock, nullptr));
+    std::optional<Database> database;
+    if (!stock && default_media(queue) && is_roll_queue(queue)) {
+        database = load_database(stock_places(environment.settings));
+        stock = loaded_stock(queue, known_stocks(settings.own_stock, &*database));
+    }
+    if (!stock) return;
+    GivenSettings command = options.settings;
+    command.stock = Given{stock->name, "the queue " + queue.name, by_default};
+    settings = resolve_settings(command, environment.settings);
+    notice(reports, "printed on " + stock->name + ", the roll \"" + queue.name + "\" has loaded (" +
+                        media_text(*default_media(queue)) +
+                        "); +st or QLPRINT_STOCK chooses another");
+}
+
+// The media the queue is told: its own size for the page, else (a queue
+// that lists none, or takes sizes of its own) the page's size by name.
+// Fails, naming what the queue has, when it has no such size.
+struct MediaChoice {
+    std::string name;
+    std::string problem;
+};
+MediaChoice choose_media(const Queue& queue, const Options& page, const Settings& settings,
+                         const TextBox& text, const Environment& environment, Reports& reports) {
+    if (queue.media.empty()) return {media_name(page), ""};
+    const StockPage size = is_continuous(settings.stock)
+                               ? stock_page(settings.stock)
+                               : StockPage{page.page_width, page.page_length};
+    const MediaMatch match = match_media(queue, size.width, size.height);
+    if (!match.media) {
+        if (size.height > 0 && takes_custom_size(queue, size.width, size.height))
+            return {media_name(page), ""};
+        const Database database = load_database(stock_places(environment.settings));
+        return {"", missing_media_text(queue, settings.stock, size,
+                                       known_stocks(settings.own_stock, &database))};
+    }
+    const std::string outside =
+        unprintable_text(*match.media, match.turned, text, page.page_width, page.page_length);
+    if (!outside.empty()) report(reports, "on \"" + queue.name + "\": " + outside);
+    return {match.media->name, ""};
+}
+
 Outcome print_job(const std::vector<std::string>& args, const Environment& environment,
                   std::FILE* err) {
     Outcome outcome;
     Reports reports;
     Options options;
     std::string pdf_path;
+    std::optional<Queue> queue;
+    MediaChoice media;
     try {
         if (!args.empty() && (args[0] == help_word || args[0] == version_word)) {
             if (args.size() > 1) fail(args[0] + " takes no arguments");
@@ -214,10 +337,19 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             const TemplatePlaces places = stock_places(environment.settings);
             const Database database = load_database(places);
             const std::vector<std::string> words(args.begin() + 1, args.end());
-            std::fputs(stock_list(settings.own_stock, database, places.folders, words).c_str(),
-                       environment.out);
+            std::string table = stock_list(settings.own_stock, database, places.folders, words);
+            const std::string fits = queue_fits(environment, settings, database);
+            std::fputs((table + fits).c_str(), environment.out);
             print_reports({database.notes, static_cast<int>(database.notes.size())}, err);
             outcome.told.anything = !database.notes.empty();
+            return outcome;
+        }
+        if (!args.empty() && args[0] == printers_word) {
+            if (args.size() > 1) fail(std::string(printers_word) + " takes no arguments");
+            const Settings settings = resolve_settings({}, environment.settings);
+            const Database database = load_database(stock_places(environment.settings));
+            std::fputs(printers_text(known_stocks(settings.own_stock, &database)).c_str(),
+                       environment.out);
             return outcome;
         }
         if (!args.empty() && args[0] == calibrate_word) {
@@ -240,6 +372,12 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         }
         options = parse_options(args);
         Settings settings = resolve_settings(options.settings, environment.settings);
+        const auto destination = print_destination(environment.lpdest, environment.printer);
+        if (destination) {
+            queue = read_queue(*destination);
+            if (queue->problem.empty())
+                take_loaded_roll(*queue, options, settings, environment, reports);
+        }
         Reports said_later;                                // what render_labels says again
         cell_options(options, settings.stock, said_later); // no room fails before the job is read
         choose_font(options.font); // a bad size fails before the job is read
@@ -257,11 +395,15 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             notice(reports, line);
         for (const std::string& line : settings.dropped)
             notice(reports, line);
-        render_labels(job, options, settings, pdf_path, reports);
+        const TextBox text = render_labels(job, options, settings, pdf_path, reports);
         // The printer is given the PDF's own page.
         const PageSize page = page_size(options, settings.stock);
         options.page_width = page.width;
         options.page_length = page.height;
+        if (queue && queue->problem.empty())
+            media = choose_media(*queue, options, settings, text, environment, reports);
+        else
+            media.name = media_name(options);
     } catch (const Failure& failure) {
         // The one line; reports about a job that is not printed are moot.
         std::fprintf(err, "qlprint: %s\n", one_line(failure.message).c_str());
@@ -276,7 +418,12 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
 
     const auto destination = print_destination(environment.lpdest, environment.printer);
     if (!destination) return outcome;
-    const std::string problem = run_print_command(lp_command(*destination, options, pdf_path));
+    if (!media.problem.empty()) {
+        std::fprintf(err, "qlprint: %s; nothing printed, the labels are in %s\n",
+                     one_line(media.problem).c_str(), one_line(pdf_path).c_str());
+        return {status_printer_failed, {true, true}};
+    }
+    const std::string problem = run_print_command(lp_command(*destination, media.name, pdf_path));
     if (!problem.empty()) {
         std::fprintf(err, "qlprint: %s; the labels are in %s\n", one_line(problem).c_str(),
                      one_line(pdf_path).c_str());

@@ -32,6 +32,7 @@ struct Environment {
 // is the job file.
 constexpr const char* list_stock_word = "--list-stock";
 constexpr const char* calibrate_word = "--calibrate"; // [STOCK]
+constexpr const char* printers_word = "--printers";
 constexpr const char* help_word = "--help";
 constexpr const char* version_word = "--version";
 

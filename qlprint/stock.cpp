@@ -49,6 +49,37 @@ Stock roll() {
     return stock;
 }
 
+// A roll printer's die-cut label, one a page, printed along its length:
+// the page is the label as it reads, width the longer side. The printer
+// feeds most of them the other way round; the print server turns the page.
+Stock roll_label(const char* brand, const char* part, const char* description, double width,
+                 double height, double radius) {
+    Stock stock;
+    stock.brand = brand;
+    stock.part = part;
+    stock.name = std::string(brand) + " " + part;
+    stock.description = description;
+    stock.categories = "label roll";
+    stock.page_name = "custom";
+    stock.page_width = stock.label_width = width;
+    stock.page_height = stock.label_height = height;
+    stock.grids = {Grid{1, 1, 0, 0, width, height}};
+    stock.corner_radius = radius;
+    stock.source = "built-in";
+    return stock;
+}
+
+// A continuous roll of a width, cut to each label's length.
+Stock continuous_roll(const char* brand, const char* part, const char* description, double width) {
+    Stock stock = roll_label(brand, part, description, width, 0, 0);
+    stock.shape = Shape::continuous;
+    stock.page_height = stock.label_height = 0;
+    stock.min_length = 0.5 * inch;
+    stock.max_length = max_length_points;
+    stock.grids = {Grid{1, 1, 0, 0, width, 0}};
+    return stock;
+}
+
 // Published sheet layouts, checked against the maker's figures; the A4
 // sheets are centred on the page.
 const std::vector<Stock> catalogue = {
@@ -71,6 +102,26 @@ const std::vector<Stock> catalogue = {
           {3, 8, centred(a4_width, 3, 66.04 * mm, 63.5 * mm),
            centred(a4_height, 8, 33.9 * mm, 33.9 * mm), 66.04 * mm, 33.9 * mm},
           1.5 * mm),
+    // The rolls of the common label printers, by the makers' sizes, which
+    // the drivers' page sizes match within a millimetre (the LabelWriter's
+    // w79h252 is 78.96 x 252 pt, the QL's 29x90mm 82 x 255 pt).
+    roll_label("Dymo", "30252", "Address Labels, 1-1/8 x 3-1/2 in", 3.5 * inch, 1.125 * inch,
+               0.0625 * inch),
+    roll_label("Dymo", "30320", "Address Labels, 1-1/8 x 3-1/2 in", 3.5 * inch, 1.125 * inch,
+               0.0625 * inch),
+    roll_label("Dymo", "30321", "Large Address Labels, 1-4/10 x 3-1/2 in", 3.5 * inch, 1.4 * inch,
+               0.0625 * inch),
+    roll_label("Dymo", "30256", "Shipping Labels, 2-5/16 x 4 in", 4 * inch, 2.3125 * inch,
+               0.0625 * inch),
+    roll_label("Dymo", "99010", "Standard Address Labels, 28 x 89 mm", 89 * mm, 28 * mm, 1.5 * mm),
+    roll_label("Dymo", "99012", "Large Address Labels, 36 x 89 mm", 89 * mm, 36 * mm, 1.5 * mm),
+    roll_label("Brother", "DK-11201", "Standard Address Labels, 29 x 90 mm", 90 * mm, 29 * mm,
+               1.5 * mm),
+    roll_label("Brother", "DK-11208", "Large Address Labels, 38 x 90 mm", 90 * mm, 38 * mm,
+               1.5 * mm),
+    roll_label("Brother", "DK-11209", "Small Address Labels, 62 x 29 mm", 62 * mm, 29 * mm,
+               1.5 * mm),
+    continuous_roll("Brother", "DK-22205", "Continuous Paper Tape, 62 mm", 62 * mm),
 };
 
 // Published figures are rounded: labels that overlap by less than half a

@@ -1,11 +1,15 @@
 // A real print server takes the job: cupsd on loopback in a configuration
-// of the test's own, with one queue whose device is a backend that writes
-// what it receives to a file. Skipped, saying why, where the server is not
-// installed or cannot start.
+// of the test's own, with queues whose device is a backend that writes
+// what it receives to a file: a raw queue, and the label printers' queues
+// made from their drivers' own PPDs, whose filters turn the PDF into the
+// printer's raster, read back here to see the text run along the label.
+// Skipped, saying why, where the server is not installed or cannot start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -103,6 +107,8 @@ struct PrintServer {
         mkdir((dir + "/out").c_str(), 0777);
         chmod((dir + "/out").c_str(), 0777);
         symlink("/usr/lib/cups/daemon", (dir + "/serverbin/daemon").c_str());
+        // The filters the drivers' PPDs name, the drivers' own among them.
+        symlink("/usr/lib/cups/filter", (dir + "/serverbin/filter").c_str());
         // The device: the job's file, byte for byte, to the path in its URI.
         write_script(dir + "/serverbin/backend/capture",
                      "#!/bin/sh\n"
@@ -150,29 +156,42 @@ struct PrintServer {
     std::string error_log() const { return read_file(dir + "/log/error_log"); }
 };
 
-TEST(QlprintCups, ARealPrintServerReceivesTheJob) {
+// Why no print server can run here, or empty; lpadmin's path is set.
+std::string cannot_serve(std::string& lpadmin) {
     std::string missing;
     if (access(cupsd_path, X_OK) != 0) missing += std::string(" ") + cupsd_path;
     if (find_program("lp").empty()) missing += " lp";
-    const std::string lpadmin = find_program("lpadmin");
+    lpadmin = find_program("lpadmin");
     if (lpadmin.empty()) missing += " lpadmin";
     if (!missing.empty())
-        GTEST_SKIP() << "no print server here: not installed:" << missing
-                     << " (Debian cups-daemon, cups-client)";
+        return "no print server here: not installed:" + missing +
+               " (Debian cups-daemon, cups-client)";
     // cupsd run as root hands each job to a backend as another user (lp); a
     // user namespace that maps root alone (unshare -r) has no other user.
     if (geteuid() == 0 && maps_one_user())
-        GTEST_SKIP() << "root here is a user namespace's, which maps no other user: cupsd "
-                        "cannot run its backend as lp";
-    ScratchDir dir;
-    PrintServer server;
+        return "root here is a user namespace's, which maps no other user: cupsd "
+               "cannot run its backend as lp";
+    return "";
+}
+
+// Starts the server in dir; why it did not start, or empty.
+std::string start_server(ScratchDir& dir, PrintServer& server) {
     // The server's user, who runs the backend, passes through to its files.
     chmod(dir.path.c_str(), 0755);
     server.start(dir.file("cups"));
     if (!eventually([&] { return !server.running() || accepts(server.port); }, 20) ||
         !server.running())
-        GTEST_SKIP() << "cupsd cannot run on this machine: "
-                     << (server.error_log().empty() ? "it wrote no log" : server.error_log());
+        return "cupsd cannot run on this machine: " +
+               (server.error_log().empty() ? std::string("it wrote no log") : server.error_log());
+    return "";
+}
+
+TEST(QlprintCups, ARealPrintServerReceivesTheJob) {
+    std::string lpadmin;
+    if (const std::string why = cannot_serve(lpadmin); !why.empty()) GTEST_SKIP() << why;
+    ScratchDir dir;
+    PrintServer server;
+    if (const std::string why = start_server(dir, server); !why.empty()) GTEST_SKIP() << why;
 
     const EnvVars env{{"CUPS_SERVER", server.server()}};
     const std::string out = server.dir + "/out/labels.out";
@@ -199,6 +218,221 @@ TEST(QlprintCups, ARealPrintServerReceivesTheJob) {
     const std::string log = server.error_log();
     EXPECT_NE(log.find("media=Custom.4x1in"), std::string::npos);
     EXPECT_NE(log.find("print-scaling=none"), std::string::npos);
+}
+
+// The printer's raster as rows of dots, one row a line fed.
+using Raster = std::vector<std::vector<bool>>;
+
+void add_bits(std::vector<bool>& row, unsigned char byte) {
+    for (int k = 7; k >= 0; --k)
+        row.push_back((byte >> k) & 1);
+}
+
+// A LabelWriter's stream: ESC D n sets the bytes of a line, ESC B n the
+// blank bytes before it; SYN and n bytes is a line, ETB a line in runs
+// (a byte: the colour in its top bit, the dots less one below).
+Raster labelwriter_raster(const std::string& data) {
+    Raster rows;
+    std::size_t bytes = 0, tab = 0;
+    for (std::size_t i = 0; i < data.size();) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == 0x1b && i + 1 < data.size()) {
+            const char op = data[i + 1];
+            if (op == 'D' || op == 'B') {
+                (op == 'D' ? bytes : tab) = static_cast<unsigned char>(data[i + 2]);
+                i += 3;
+            } else {
+                i += op == 'L' || op == 'Q' || op == 'f' ? 4 : 2;
+            }
+        } else if (c == 0x16 || c == 0x17) {
+            std::vector<bool> row(tab * 8, false);
+            ++i;
+            if (c == 0x16) {
+                for (std::size_t k = 0; k < bytes && i < data.size(); ++k)
+                    add_bits(row, static_cast<unsigned char>(data[i++]));
+            } else {
+                while (row.size() < (tab + bytes) * 8 && i < data.size()) {
+                    const unsigned char run = static_cast<unsigned char>(data[i++]);
+                    row.insert(row.end(), (run & 0x7f) + 1u, (run & 0x80) != 0);
+                }
+            }
+            rows.push_back(row);
+        } else {
+            ++i;
+        }
+    }
+    return rows;
+}
+
+// A QL's stream after its leading NULs: ESC @, ESC i commands, M (the
+// compression), then a line each: g with its length and the bytes
+// (PackBits when compressed), Z a blank line; the page ends in SUB.
+Raster ql_raster(const std::string& data) {
+    Raster rows;
+    std::size_t i = 0;
+    while (i < data.size() && data[i] == 0)
+        ++i;
+    bool packed = false;
+    while (i < data.size()) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == 0x1b && i + 1 < data.size() && data[i + 1] == '@') {
+            i += 2;
+        } else if (c == 0x1b && i + 2 < data.size() && data[i + 1] == 'i') {
+            const std::string lengths = "M1K1d2z10a1A1U15";
+            const std::size_t at = lengths.find(data[i + 2]);
+            if (at == std::string::npos) break;
+            i += 3 + std::stoul(lengths.substr(
+                         at + 1, lengths[at + 2] >= '0' && lengths[at + 2] <= '9' ? 2 : 1));
+        } else if (c == 'M') {
+            packed = data[i + 1] == 2;
+            i += 2;
+        } else if (c == 'Z') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == 'g' && i + 2 < data.size()) {
+            const std::size_t n = static_cast<unsigned char>(data[i + 2]);
+            const std::string line = data.substr(i + 3, n);
+            i += 3 + n;
+            std::vector<bool> row;
+            for (std::size_t k = 0; k < line.size();) {
+                const unsigned char h = static_cast<unsigned char>(line[k++]);
+                if (!packed) {
+                    add_bits(row, h);
+                } else if (h < 128) {
+                    for (unsigned j = 0; j <= h && k < line.size(); ++j)
+                        add_bits(row, static_cast<unsigned char>(line[k++]));
+                } else if (k < line.size()) {
+                    const unsigned char b = static_cast<unsigned char>(line[k++]);
+                    for (unsigned j = 0; j < 257u - h; ++j)
+                        add_bits(row, b);
+                }
+            }
+            rows.push_back(row);
+        } else if (c == 0x1a || c == 0x0c) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return rows;
+}
+
+// How many lines fed and dots across the ink spans.
+struct Ink {
+    std::size_t along = 0, across = 0;
+};
+Ink ink_of(const Raster& rows) {
+    std::size_t first = rows.size(), last = 0, left = SIZE_MAX, right = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t x = 0; x < rows[r].size(); ++x)
+            if (rows[r][x]) {
+                first = std::min(first, r);
+                last = std::max(last, r);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (first > last) return {};
+    return {last - first + 1, right - left + 1};
+}
+
+// A queue made from a driver's own PPD, its device a file under out/.
+void add_driver_queue(const std::string& lpadmin, const PrintServer& server, const ScratchDir& dir,
+                      const std::string& queue, const std::string& driver, const std::string& ppd,
+                      const std::string& loaded, const EnvVars& env) {
+    const std::string path = dir.file(queue + ".ppd");
+    const RunResult made =
+        run_program({"/bin/sh", "-c", "exec " + driver + " cat '" + ppd + "' > '" + path + "'"},
+                    dir.path, "", 20, env);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const RunResult added =
+        run_program({lpadmin, "-p", queue, "-v", "capture:" + server.dir + "/out/" + queue + ".out",
+                     "-P", path, "-o", "PageSize=" + loaded, "-E"},
+                    dir.path, "", 20, env);
+    ASSERT_EQ(added.status, 0) << added.err;
+}
+
+// qlabels' own print command, unchanged, to the queue LPDEST names.
+TEST(QlprintCups, LabelPrintersPrintTheRollTheyHaveLoadedThroughTheirDrivers) {
+    std::string lpadmin;
+    if (const std::string why = cannot_serve(lpadmin); !why.empty()) GTEST_SKIP() << why;
+    ScratchDir dir;
+    PrintServer server;
+    if (const std::string why = start_server(dir, server); !why.empty()) GTEST_SKIP() << why;
+    const EnvVars env{{"CUPS_SERVER", server.server()}};
+    add_driver_queue(lpadmin, server, dir, "lw450", "/usr/lib/cups/driver/dymo",
+                     "dymo:0/cups/model/lw450.ppd", "w79h252", env);
+    add_driver_queue(lpadmin, server, dir, "ql570", "/usr/lib/cups/driver/ptouch",
+                     "ptouch:0/ppd/ptouch-driver/Brother-QL-570-ptouch-ql.ppd", "29x90mm", env);
+    write_file(dir.file("name.fil"),
+               label_job({{"Jane Doe", "1 Main Street", "Springfield IL 62701"}}));
+
+    const struct {
+        const char* queue;
+        const char* media;
+        const char* stock;
+        Raster (*raster)(const std::string&);
+    } printers[] = {
+        {"lw450", "w79h252", "Dymo 30252", labelwriter_raster},
+        {"ql570", "29x90mm", "Brother DK-11201", ql_raster},
+    };
+    int jobs = 0;
+    for (const auto& printer : printers) {
+        SCOPED_TRACE(printer.queue);
+        EnvVars print_env = env;
+        print_env.emplace_back("LPDEST", printer.queue);
+        const RunResult run = run_qlprint_binary(
+            {"name.fil", "+fo", "+pl", "1i", "+lm", ".5i", "-tm", "-bm"}, dir.path, "", print_env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("printed on ") + printer.stock), std::string::npos)
+            << run.err;
+        ++jobs;
+        // The server took it with the driver's own name for the size and
+        // ran the driver's filter, whose raster reached the device.
+        const std::string page_line = std::string(printer.queue) + " ";
+        EXPECT_TRUE(eventually(
+            [&] {
+                return read_file(server.dir + "/log/page_log").find(page_line) != std::string::npos;
+            },
+            25))
+            << server.error_log();
+        EXPECT_NE(read_file(server.dir + "/log/page_log")
+                      .find(std::string("labels.pdf ") + printer.media),
+                  std::string::npos)
+            << read_file(server.dir + "/log/page_log");
+        const std::string out = server.dir + "/out/" + printer.queue + ".out";
+        EXPECT_TRUE(eventually([&] { return read_file(out).size() > 1000; }, 10));
+        // The label is fed lengthwise: the three lines of text run along
+        // the feed, across some hundreds of lines, a narrow band across.
+        const Ink ink = ink_of(printer.raster(read_file(out)));
+        EXPECT_GT(ink.along, 600u) << ink.along << " x " << ink.across;
+        EXPECT_GT(ink.along, 2 * ink.across) << ink.along << " x " << ink.across;
+    }
+    EXPECT_EQ(server.error_log().find("truncated"), std::string::npos);
+
+    // A stock the queue has no size for is refused, the PDF kept, naming
+    // what the queue has and the stocks that fit it.
+    EnvVars print_env = env;
+    print_env.emplace_back("LPDEST", "lw450");
+    print_env.emplace_back("QLPRINT_STOCK", "5160");
+    unlink(dir.file("labels.pdf").c_str());
+    const RunResult refused = run_qlprint_binary({"name.fil"}, dir.path, "", print_env);
+    EXPECT_EQ(refused.status, 1);
+    for (const char* part : {"\"lw450\" (DYMO LabelWriter 450) has no media of 5160's page",
+                             "w79h252 (27.9 x 88.9 mm, 30252 Address)", "Dymo 30321",
+                             "nothing printed, the labels are in labels.pdf"})
+        EXPECT_NE(refused.err.find(part), std::string::npos) << part << "\n" << refused.err;
+    EXPECT_FALSE(read_file(dir.file("labels.pdf")).empty());
+
+    // --printers lists both queues, their sizes and what fits them.
+    const RunResult listed = run_program(
+        {"/bin/sh", "-c", std::string("exec '") + QLPRINT_BIN + "' --printers > printers.txt"},
+        dir.path, "", 20, env);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    const std::string printers_text = read_file(dir.file("printers.txt"));
+    for (const char* part :
+         {"lw450: DYMO LabelWriter 450", "* w79h252 (27.9 x 88.9 mm, 30252 Address): Dymo 30252",
+          "* 29x90mm (28.9 x 90 mm", "Brother DK-11201"})
+        EXPECT_NE(printers_text.find(part), std::string::npos) << part << "\n" << printers_text;
 }
 
 } // namespace

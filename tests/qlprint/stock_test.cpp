@@ -53,9 +53,24 @@ TEST(QlprintStock, MatchesThePublishedSheets) {
         {"L7160", 21, 210 * mm, 297 * mm, 63.5 * mm, 38.1 * mm, 7.21 * mm, 15.15 * mm},
         {"L7163", 14, 210 * mm, 297 * mm, 99.1 * mm, 38.1 * mm, 4.65 * mm, 15.15 * mm},
         {"L7159", 24, 210 * mm, 297 * mm, 63.5 * mm, 33.9 * mm, 7.21 * mm, 12.9 * mm},
+        // The label printers' rolls, a label a page as it reads.
+        {"Dymo 30252", 1, 252, 81, 252, 81, 0, 0},
+        {"Dymo 30320", 1, 252, 81, 252, 81, 0, 0},
+        {"Dymo 30321", 1, 252, 100.8, 252, 100.8, 0, 0},
+        {"Dymo 30256", 1, 288, 166.5, 288, 166.5, 0, 0},
+        {"Dymo 99010", 1, 89 * mm, 28 * mm, 89 * mm, 28 * mm, 0, 0},
+        {"Dymo 99012", 1, 89 * mm, 36 * mm, 89 * mm, 36 * mm, 0, 0},
+        {"Brother DK-11201", 1, 90 * mm, 29 * mm, 90 * mm, 29 * mm, 0, 0},
+        {"Brother DK-11208", 1, 90 * mm, 38 * mm, 90 * mm, 38 * mm, 0, 0},
+        {"Brother DK-11209", 1, 62 * mm, 29 * mm, 62 * mm, 29 * mm, 0, 0},
     };
     EXPECT_EQ(default_stock().name, "roll-4x1");
-    ASSERT_EQ(stock_catalogue().size(), std::size(sheets));
+    // And one continuous roll, as long as each label.
+    ASSERT_EQ(stock_catalogue().size(), std::size(sheets) + 1);
+    const Stock* tape = find_stock("Brother DK-22205");
+    ASSERT_TRUE(tape);
+    EXPECT_TRUE(is_continuous(*tape));
+    EXPECT_NEAR(tape->page_width, 62 * mm, 1e-6);
     for (const auto& sheet : sheets) {
         const Stock* stock = find_stock(sheet.name);
         ASSERT_TRUE(stock) << sheet.name;
@@ -119,17 +134,19 @@ TEST(QlprintStock, ListsTheCatalogue) {
     const std::vector<std::string> lines = lines_of(read_file(dir.file("table.txt")));
     ASSERT_GT(lines.size(), stock_catalogue().size() + 2);
     const std::string& heading = lines[0];
-    EXPECT_EQ(heading.rfind("BRAND  PART      PAGE    LABEL", 0), 0u) << heading;
+    EXPECT_EQ(heading.rfind("BRAND    PART      PAGE          LABEL", 0), 0u) << heading;
     for (std::size_t i = 1; i <= stock_catalogue().size(); ++i)
         for (const char* column : {"PART", "PAGE", "LABEL", "LAYOUT", "DESCRIPTION", "FROM"}) {
             const std::size_t at = heading.find(column);
             EXPECT_NE(lines[i][at], ' ') << column << ": " << lines[i];
             EXPECT_EQ(lines[i].substr(at - 2, 2), "  ") << column << ": " << lines[i];
         }
-    EXPECT_NE(lines[2].find("Avery  5160      Letter  2.625 x 1 in"), std::string::npos)
+    EXPECT_NE(lines[2].find("Avery    5160      Letter        2.625 x 1 in"), std::string::npos)
         << lines[2];
-    EXPECT_NE(lines[5].find("Avery  L7160     A4      63.5 x 38.1 mm"), std::string::npos)
+    EXPECT_NE(lines[5].find("Avery    L7160     A4            63.5 x 38.1 mm"), std::string::npos)
         << lines[5];
+    EXPECT_NE(lines[8].find("Dymo     30252     3.5 x 1.125   3.5 x 1.125 in"), std::string::npos)
+        << lines[8];
     EXPECT_NE(read_file(dir.file("table.txt")).find("No label template database was found"),
               std::string::npos);
     EXPECT_TRUE(directory_entries(dir.path) == std::vector<std::string>{"table.txt"});
