@@ -28,6 +28,15 @@ std::vector<PpdSize> ppd_sizes(const std::string& queue, Queue& out) {
     if (!path) return sizes;
     const std::string file = path;
     if (ppd_file_t* ppd = ppdOpenFile(file.c_str())) {
+        // A PPD the server made from a driverless printer's own answer
+        // names its sizes by their figures; the printer's names are the
+        // server's PWG names.
+        const std::string made = ppd->pcfilename ? ppd->pcfilename : "";
+        if (made == "ippeve.ppd" || made == "drvless.ppd") {
+            ppdClose(ppd);
+            unlink(file.c_str());
+            return sizes;
+        }
         ppd_option_t* option = ppdFindOption(ppd, "PageSize");
         if (ppd->variable_sizes) {
             out.custom_min_width = ppd->custom_min[0];

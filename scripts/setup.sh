@@ -20,12 +20,13 @@ packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
 # What only the tests need: a print server and its lp, for the test that
 # prints to a real one, with its filters (cups, cups-filters), the label
 # printers' drivers (printer-driver-dymo, printer-driver-ptouch) and a
-# driverless IPP printer to print to (cups-ipp-utils' ippeveprinter); man to render the manual pages; dialog, the peer
+# driverless IPP printer to print to (cups-ipp-utils' ippeveprinter, with
+# dbus-daemon for the message bus it will not start without); man to render the manual pages; dialog, the peer
 # the terminal benchmark measures the start's bytes against; the label
 # template database, printed whole by a test; fonts for the Chinese and
 # Devanagari addresses a merge prints (DejaVu has the rest).
 test_packages=(cups-daemon cups-client cups cups-filters printer-driver-dymo
-               printer-driver-ptouch cups-ipp-utils man-db dialog glabels-data fonts-droid-fallback
+               printer-driver-ptouch cups-ipp-utils dbus-daemon man-db dialog glabels-data fonts-droid-fallback
                fonts-lohit-deva)
 
 # install_packages [PACKAGE...]: the build's packages, or those named.

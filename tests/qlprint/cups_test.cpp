@@ -109,6 +109,8 @@ struct PrintServer {
         symlink("/usr/lib/cups/daemon", (dir + "/serverbin/daemon").c_str());
         // The filters the drivers' PPDs name, the drivers' own among them.
         symlink("/usr/lib/cups/filter", (dir + "/serverbin/filter").c_str());
+        // The driverless printer's device: its IPP address.
+        symlink("/usr/lib/cups/backend/ipp", (dir + "/serverbin/backend/ipp").c_str());
         // The device: the job's file, byte for byte, to the path in its URI.
         write_script(dir + "/serverbin/backend/capture",
                      "#!/bin/sh\n"
@@ -433,6 +435,164 @@ TEST(QlprintCups, LabelPrintersPrintTheRollTheyHaveLoadedThroughTheirDrivers) {
          {"lw450: DYMO LabelWriter 450", "* w79h252 (27.9 x 88.9 mm, 30252 Address): Dymo 30252",
           "* 29x90mm (28.9 x 90 mm", "Brother DK-11201"})
         EXPECT_NE(printers_text.find(part), std::string::npos) << part << "\n" << printers_text;
+}
+
+// A program of the test's own run in the background, its output to log;
+// stopped at the end of the test.
+struct Daemon {
+    pid_t pid = -1;
+    ~Daemon() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    void start(const std::vector<std::string>& argv, const EnvVars& env, const std::string& log) {
+        pid = fork();
+        if (pid != 0) return;
+        const int null = open("/dev/null", O_RDONLY);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    bool running() {
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) pid = -1;
+        return pid > 0;
+    }
+};
+
+// A driverless label printer's media, as an IPP Everywhere printer lists
+// them: PWG names, sizes in hundredths of a millimetre with their
+// margins, the address roll loaded.
+std::string label_printer_attributes() {
+    const struct {
+        const char* name;
+        int width, length;
+    } sizes[] = {{"oe_address-label_1.125x3.5in", 2858, 8890},
+                 {"oe_shipping-label_2.3125x4in", 5874, 10160},
+                 {"na_index-4x6_4x6in", 10160, 15240}};
+    auto col = [](int width, int length) {
+        return "{MEMBER collection media-size {MEMBER integer x-dimension " +
+               std::to_string(width) + " MEMBER integer y-dimension " + std::to_string(length) +
+               "} MEMBER integer media-left-margin 150 MEMBER integer media-right-margin 150"
+               " MEMBER integer media-top-margin 150 MEMBER integer media-bottom-margin 150}";
+    };
+    std::string names, cols;
+    for (const auto& size : sizes) {
+        names += std::string(names.empty() ? "" : ",") + "\"" + size.name + "\"";
+        cols += (cols.empty() ? "" : ",") + col(size.width, size.length);
+    }
+    const std::string loaded = col(sizes[0].width, sizes[0].length);
+    // What a print server needs to make the queue from the printer's
+    // answer: the formats it takes, and the sizes a job may ask for.
+    std::string size_list;
+    for (const auto& size : sizes)
+        size_list += std::string(size_list.empty() ? "" : ",") + "{MEMBER integer x-dimension " +
+                     std::to_string(size.width) + " MEMBER integer y-dimension " +
+                     std::to_string(size.length) + "}";
+    return "ATTR mimeMediaType document-format-supported application/pdf,image/pwg-raster\n"
+           "ATTR mimeMediaType document-format-default application/pdf\n"
+           "ATTR resolution pwg-raster-document-resolution-supported 300dpi\n"
+           "ATTR keyword pwg-raster-document-type-supported black_1,sgray_8\n"
+           "ATTR keyword media-supported " +
+           names + "\nATTR keyword media-default \"" + sizes[0].name +
+           "\"\nATTR keyword media-ready \"" + sizes[0].name +
+           "\"\nATTR collection media-col-database " + cols +
+           "\nATTR collection media-col-default " + loaded + "\nATTR collection media-col-ready " +
+           loaded + "\nATTR collection media-size-supported " + size_list + "\n";
+}
+
+// A driverless printer: ippeveprinter on loopback, the test's print
+// server's queue made for it from what it says of itself (lpadmin -m
+// everywhere asks it over IPP, no discovery), each job's file kept in its
+// spool directory.
+TEST(QlprintCups, ADriverlessPrinterPrintsOnTheMediaItLists) {
+    std::string lpadmin;
+    if (const std::string why = cannot_serve(lpadmin); !why.empty()) GTEST_SKIP() << why;
+    const std::string ippeveprinter = find_program("ippeveprinter");
+    const std::string dbus = find_program("dbus-daemon");
+    if (ippeveprinter.empty() || dbus.empty())
+        GTEST_SKIP() << "no driverless printer here: not installed:"
+                     << (ippeveprinter.empty() ? " ippeveprinter (Debian cups-ipp-utils)" : "")
+                     << (dbus.empty() ? " dbus-daemon (Debian dbus-daemon)" : "");
+    ScratchDir dir;
+    PrintServer server;
+    if (const std::string why = start_server(dir, server); !why.empty()) GTEST_SKIP() << why;
+
+    // ippeveprinter will not start without a message bus for its service
+    // announcements (turned off here): a bus of the test's own stands in
+    // for the system's.
+    const std::string bus = "unix:path=" + dir.file("bus");
+    Daemon bus_daemon;
+    bus_daemon.start({dbus, "--session", "--nofork", "--address=" + bus}, {}, dir.file("bus.log"));
+    ASSERT_TRUE(eventually([&] { return file_exists(dir.file("bus")); }, 10))
+        << read_file(dir.file("bus.log"));
+    write_file(dir.file("printer.conf"), label_printer_attributes());
+    const std::string spool = dir.file("received");
+    mkdir(spool.c_str(), 0755);
+    const int port = free_port();
+    Daemon printer;
+    printer.start({ippeveprinter, "-r", "off", "-n", "localhost", "-p", std::to_string(port), "-d",
+                   spool, "-k", "-a", dir.file("printer.conf"), "Label Printer"},
+                  {{"DBUS_SYSTEM_BUS_ADDRESS", bus}}, dir.file("printer.log"));
+    if (!eventually([&] { return !printer.running() || accepts(port); }, 20) || !printer.running())
+        GTEST_SKIP() << "ippeveprinter cannot run on this machine: "
+                     << read_file(dir.file("printer.log"));
+
+    const EnvVars env{{"CUPS_SERVER", server.server()}};
+    const RunResult added = run_program({lpadmin, "-p", "driverless", "-v",
+                                         "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print",
+                                         "-m", "everywhere", "-E"},
+                                        dir.path, "", 30, env);
+    ASSERT_EQ(added.status, 0) << added.err << "\n" << server.error_log();
+    // The server makes the queue's PPD from the printer's answer after
+    // lpadmin has returned.
+    ASSERT_TRUE(eventually([&] { return file_exists(server.dir + "/ppd/driverless.ppd"); }, 20))
+        << server.error_log();
+
+    write_file(dir.file("name.fil"),
+               label_job({{"Jane Doe", "1 Main Street", "Springfield IL 62701"}}));
+    EnvVars print_env = env;
+    print_env.emplace_back("LPDEST", "driverless");
+    const RunResult run = run_qlprint_binary(
+        {"name.fil", "+fo", "+pl", "1i", "+lm", ".5i", "-tm", "-bm"}, dir.path, "", print_env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("printed on Dymo 30252, the roll \"driverless\" has loaded"),
+              std::string::npos)
+        << run.err;
+    // The job went by the queue's PWG name for the size (the server names
+    // a size the PWG's table lacks by its figures), not the name of the
+    // PPD the server made, and its file reached the printer.
+    EXPECT_NE(server.error_log().find("media=custom_28.58x88.9mm_28.58x88.9mm "), std::string::npos)
+        << server.error_log();
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (const std::string& name : directory_entries(spool))
+                if (read_file(spool + "/" + name).size() > 1000) return true;
+            return false;
+        },
+        30))
+        << read_file(dir.file("printer.log")) << server.error_log();
+
+    // A stock it has no size for is refused, naming the sizes it has.
+    print_env.emplace_back("QLPRINT_STOCK", "Brother DK-11208");
+    const RunResult refused = run_qlprint_binary({"name.fil"}, dir.path, "", print_env);
+    EXPECT_EQ(refused.status, 1);
+    for (const char* part :
+         {"\"driverless\" (", "has no media of Brother DK-11208's page",
+          "custom_28.58x88.9mm_28.58x88.9mm (28.6 x 88.9 mm)", "na_index-4x6_4x6in", "Dymo 30252",
+          "nothing printed, the labels are in labels.pdf"})
+        EXPECT_NE(refused.err.find(part), std::string::npos) << part << "\n" << refused.err;
 }
 
 } // namespace
