@@ -161,6 +161,7 @@ Options cell_options(const Options& options, const Stock& stock, Reports& report
     cell.page_width = stock.label_width;
     cell.page_length = stock.label_height;
     cell.left_margin = stock_side_margin(stock);
+    cell.end_margin = stock_end_margin(stock);
     cell.top_margin = cell.bottom_margin = true;
     std::vector<std::string> ignored;
     if (options.page_width_given && options.page_width != cell.page_width) ignored.push_back("+pw");

@@ -135,13 +135,13 @@ double printable_width(const Options& options) {
 
 double printable_height(const Options& options) {
     if (options.room) return options.room->height;
-    return options.page_length - (options.top_margin ? edge_margin : 0) -
-           (options.bottom_margin ? edge_margin : 0);
+    return options.page_length - (options.top_margin ? options.end_margin : 0) -
+           (options.bottom_margin ? options.end_margin : 0);
 }
 
 double top_edge(const Options& options) {
     if (options.room) return options.room->y;
-    return options.top_margin ? edge_margin : 0;
+    return options.top_margin ? options.end_margin : 0;
 }
 
 double left_edge(const Options& options) {

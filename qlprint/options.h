@@ -34,8 +34,9 @@ struct Options {
     double page_length = 72.0; // points: the 4 x 1 inch label
     double page_width = 288.0;
     double left_margin = side_margin;
-    bool top_margin = true; // edge_margin unless -tm or -bm turn it off
+    bool top_margin = true; // end_margin unless -tm or -bm turn it off
     bool bottom_margin = true;
+    double end_margin = edge_margin; // the top and bottom margins, where on
     bool page_length_given = false, page_width_given = false, left_margin_given = false;
     GivenSettings settings;
     // Where the lines go on a label that is not a plain rectangle (a round

@@ -80,6 +80,15 @@ Stock continuous_roll(const char* brand, const char* part, const char* descripti
     return stock;
 }
 
+// A QL roll fed the way its labels read: the driver prints nothing within
+// 8.4 points of a label's leading and trailing ends, inside qlprint's own
+// sixteenth of an inch above and below the text. (The rolls fed the other
+// way have those ends at the text's sides, a quarter inch off.)
+Stock fed_as_read(Stock stock) {
+    stock.least_margin = 3 * mm;
+    return stock;
+}
+
 // Published sheet layouts, checked against the maker's figures; the A4
 // sheets are centred on the page.
 const std::vector<Stock> catalogue = {
@@ -119,9 +128,9 @@ const std::vector<Stock> catalogue = {
                1.5 * mm),
     roll_label("Brother", "DK-11208", "Large Address Labels, 38 x 90 mm", 90 * mm, 38 * mm,
                1.5 * mm),
-    roll_label("Brother", "DK-11209", "Small Address Labels, 62 x 29 mm", 62 * mm, 29 * mm,
-               1.5 * mm),
-    continuous_roll("Brother", "DK-22205", "Continuous Paper Tape, 62 mm", 62 * mm),
+    fed_as_read(roll_label("Brother", "DK-11209", "Small Address Labels, 62 x 29 mm", 62 * mm,
+                           29 * mm, 1.5 * mm)),
+    fed_as_read(continuous_roll("Brother", "DK-22205", "Continuous Paper Tape, 62 mm", 62 * mm)),
 };
 
 // Published figures are rounded: labels that overlap by less than half a
@@ -236,7 +245,7 @@ std::string stock_problem(const Stock& stock) {
     // A rectangle's text goes inside qlprint's own margins: a label no
     // wider or taller than they are can hold none.
     if (stock.shape == Shape::rectangle && (stock.label_width <= 2 * stock_side_margin(stock) ||
-                                            stock.label_height <= 2 * edge_margin))
+                                            stock.label_height <= 2 * stock_end_margin(stock)))
         return "the labels leave no room inside qlprint's margins of 1/16 in at the sides and "
                "above and below";
     if (stock.shape != Shape::rectangle) {
@@ -248,8 +257,12 @@ std::string stock_problem(const Stock& stock) {
 }
 
 double stock_side_margin(const Stock& stock) {
-    if (stock.label_width >= 4 * side_margin) return side_margin;
-    return std::max(stock.margin, edge_margin);
+    if (stock.label_width >= 4 * side_margin) return std::max(side_margin, stock.least_margin);
+    return std::max({stock.margin, edge_margin, stock.least_margin});
+}
+
+double stock_end_margin(const Stock& stock) {
+    return std::max(edge_margin, stock.least_margin);
 }
 
 double stock_overhang(const Stock& stock) {

@@ -35,6 +35,7 @@ struct Stock {
     double hole_radius = 0;                   // a CD label's centre hole
     double margin = 0;                        // where no text goes, inside a shaped outline
     double min_length = 0, max_length = 0;    // a continuous label's length
+    double least_margin = 0;                  // none less: its printer prints nothing nearer
     std::vector<Grid> grids;                  // in reading order, one after the other
     bool page_from_options = false;           // the default roll: the page is +pw x +pl
     bool mirrored = false;                    // printed mirror-wise, to be read through the back
@@ -87,8 +88,11 @@ constexpr double side_margin = 18.0, edge_margin = 4.5;
 
 // The margin at a sheet label's sides: qlprint's own, but on a label
 // narrower than an inch (where it would leave less than half the label)
-// the template's own margin, a sixteenth of an inch at least.
+// the template's own margin, a sixteenth of an inch at least; and the
+// top and bottom margin, a sixteenth. Neither is less than the stock's
+// least margin.
 double stock_side_margin(const Stock& stock);
+double stock_end_margin(const Stock& stock);
 
 // A length in the stock's own unit for a table: "2.625", "63.5".
 bool metric_stock(const Stock& stock);

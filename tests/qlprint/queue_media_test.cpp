@@ -4,6 +4,7 @@
 // loaded, text in the unprintable margin, and what a refusal names.
 #include <gtest/gtest.h>
 
+#include "qlprint/layout.h"
 #include "qlprint/queue_media.h"
 #include "qlprint/stock.h"
 #include "qlprint/stock_names.h"
@@ -165,6 +166,35 @@ TEST(QlprintQueueMedia, ARefusalNamesEverySizeTheQueueHasAndTheStocksThatFitThem
           "Dymo 30256"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("Brother DK-11201"), std::string::npos) << text;
+}
+
+// Every built-in roll, laid out as qlabels' print command asks, keeps its
+// text off the edges where its printer's driver prints nothing: the QL's
+// ends of a label as fed (8.4 pt) on the rolls fed the way they read too.
+TEST(QlprintQueueMedia, EveryBuiltInRollKeepsItsTextOffItsPrintersMargins) {
+    Options command; // +pl 1i +lm .5i -tm -bm
+    command.left_margin = 36;
+    command.top_margin = command.bottom_margin = false;
+    int rolls = 0;
+    for (const Stock& roll : stock_catalogue()) {
+        if (roll.brand != "Dymo" && roll.brand != "Brother") continue;
+        SCOPED_TRACE(roll.name);
+        ++rolls;
+        const Queue queue = roll.brand == "Dymo" ? labelwriter_450() : ql_570();
+        const StockPage page = stock_page(roll);
+        const MediaMatch match = match_media(queue, page.width, page.height);
+        ASSERT_NE(match.media, nullptr);
+        Reports reports;
+        const Options cell = cell_options(command, roll, reports);
+        // A continuous label an inch long: its margins at either end.
+        const double length = is_continuous(roll) ? 72 : page.height;
+        const double bottom = is_continuous(roll) ? length - cell.end_margin
+                                                  : top_edge(cell) + printable_height(cell);
+        const TextBox room{left_edge(cell), top_edge(cell), left_edge(cell) + printable_width(cell),
+                           bottom, false};
+        EXPECT_EQ(unprintable_text(*match.media, match.turned, room, page.width, length), "");
+    }
+    EXPECT_EQ(rolls, 10);
 }
 
 } // namespace
