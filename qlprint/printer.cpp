@@ -74,11 +74,28 @@ std::vector<std::string> lp_command(const std::string& destination, const Option
     return lp_command(destination, media_name(options), pdf_path);
 }
 
+std::string custom_media_name(double width, double length) {
+    auto millimetres = [](double points) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", points / points_per_inch * 25.4);
+        std::string number = text;
+        number.erase(number.find_last_not_of('0') + 1);
+        if (number.back() == '.') number.pop_back();
+        return number;
+    };
+    return "Custom." + millimetres(width) + "x" + millimetres(length) + "mm";
+}
+
 std::vector<std::string> lp_command(const std::string& destination, const std::string& media,
-                                    const std::string& pdf_path) {
+                                    const std::string& pdf_path, int first, int last) {
     // A file name starting with '-' would be read as an option.
     const std::string file = pdf_path.empty() || pdf_path[0] != '-' ? pdf_path : "./" + pdf_path;
-    return {"lp", "-d", destination, "-o", "print-scaling=none", "-o", "media=" + media, file};
+    std::vector<std::string> command = {
+        "lp", "-d", destination, "-o", "print-scaling=none", "-o", "media=" + media};
+    if (first > 0)
+        command.insert(command.end(), {"-P", std::to_string(first) + "-" + std::to_string(last)});
+    command.push_back(file);
+    return command;
 }
 
 std::string run_print_command(const std::vector<std::string>& argv) {

@@ -446,8 +446,8 @@ FontChoice choose_font(const std::string& text) {
     return choice;
 }
 
-TextBox render_labels(const Job& job, const Options& given, const Settings& settings,
-                      const std::string& pdf_path, Reports& reports) {
+Rendered render_labels(const Job& job, const Options& given, const Settings& settings,
+                       const std::string& pdf_path, Reports& reports) {
     const FontChoice font = choose_font(given.font);
     const Options options = cell_options(given, settings.stock, reports);
     PageSize page_size_points = page_size(given, settings.stock);
@@ -515,6 +515,7 @@ TextBox render_labels(const Job& job, const Options& given, const Settings& sett
     };
 
     TextBox text_box;
+    Rendered rendered;
     auto enclose = [&](double left, double top, double right, double bottom) {
         if (text_box.empty) {
             text_box = {left, top, right, bottom, false};
@@ -553,9 +554,12 @@ TextBox render_labels(const Job& job, const Options& given, const Settings& sett
                 here = label_placement(options, sizes[n], cap, line_at_cap, settings.valign);
             }
             // A continuous roll's page is as long as its label's lines.
-            if (continuous && target == cr.get())
-                cairo_pdf_surface_set_size(surface.get(), page_size_points.width,
-                                           label_length(here, label, options, settings.stock));
+            const double length =
+                continuous ? label_length(here, label, options, settings.stock) : 0;
+            if (continuous && target == cr.get()) {
+                cairo_pdf_surface_set_size(surface.get(), page_size_points.width, length);
+                rendered.lengths.push_back(length);
+            }
             std::vector<gunichar> unknown;
             for (std::size_t i = 0; i < label.lines.size(); ++i) {
                 if (label.lines[i].empty()) continue;
@@ -563,9 +567,13 @@ TextBox render_labels(const Job& job, const Options& given, const Settings& sett
                 const double width = shaper.draw(page, label.lines[i], here.size, spot.x + here.x,
                                                  baseline, unknown);
                 // Each line's box, while the PDF is drawn.
-                if (only_page < 0)
+                if (only_page < 0) {
+                    const double bottom = baseline - here.ascent + here.line_height;
                     enclose(spot.x + here.x, baseline - here.ascent, spot.x + here.x + width,
-                            baseline - here.ascent + here.line_height);
+                            bottom);
+                    if (continuous)
+                        rendered.room_below = std::min(rendered.room_below, length - bottom);
+                }
             }
             // Once for a label and its copies, and only while the PDF is drawn.
             if (!unknown.empty() && only_page < 0 &&
@@ -627,5 +635,6 @@ TextBox render_labels(const Job& job, const Options& given, const Settings& sett
         text_box = {axis - text_box.right, text_box.top, axis - text_box.left, text_box.bottom,
                     false};
     }
-    return text_box;
+    rendered.text = text_box;
+    return rendered;
 }

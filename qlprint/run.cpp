@@ -291,28 +291,94 @@ void take_loaded_roll(const Queue& queue, Options& options, Settings& settings,
 // The media the queue is told: its own size for the page, else (a queue
 // that lists none, or takes sizes of its own) the page's size by name.
 // Fails, naming what the queue has, when it has no such size.
+//
+// A continuous roll's labels are each as long as their lines, and a job
+// has one media: where the queue takes sizes of its own, each run of
+// labels of one length is a job of its own on a size of that length
+// (the PDF's pages first to last), so the printer cuts every label where
+// it ends. Most jobs are one run: a job's labels of as many lines are as
+// long.
+struct MediaRun {
+    std::string name;
+    int first = 0, last = 0; // the PDF's pages, from 1
+};
 struct MediaChoice {
     std::string name;
+    std::vector<MediaRun> runs; // several jobs in place of one
     std::string problem;
 };
 MediaChoice choose_media(const Queue& queue, const Options& page, const Settings& settings,
-                         const TextBox& text, const Environment& environment, Reports& reports) {
-    if (queue.media.empty()) return {media_name(page), ""};
-    const StockPage size = is_continuous(settings.stock)
-                               ? stock_page(settings.stock)
-                               : StockPage{page.page_width, page.page_length};
+                         const Rendered& rendered, const Environment& environment,
+                         Reports& reports) {
+    if (queue.media.empty()) return {media_name(page), {}, ""};
+    const bool continuous = is_continuous(settings.stock);
+    const StockPage size =
+        continuous ? stock_page(settings.stock) : StockPage{page.page_width, page.page_length};
     const MediaMatch match = match_media(queue, size.width, size.height);
-    if (!match.media) {
+    MediaChoice choice;
+    if (continuous && !rendered.lengths.empty() &&
+        std::all_of(rendered.lengths.begin(), rendered.lengths.end(),
+                    [&](double length) { return takes_custom_size(queue, size.width, length); })) {
+        for (std::size_t i = 0; i < rendered.lengths.size(); ++i) {
+            const std::string name = custom_media_name(size.width, rendered.lengths[i]);
+            const int number = static_cast<int>(i) + 1;
+            if (!choice.runs.empty() && choice.runs.back().name == name)
+                choice.runs.back().last = number;
+            else
+                choice.runs.push_back({name, number, number});
+        }
+        choice.name = choice.runs.front().name;
+        if (choice.runs.size() == 1) choice.runs.clear();
+    } else if (!match.media) {
         if (size.height > 0 && takes_custom_size(queue, size.width, size.height))
-            return {media_name(page), ""};
+            return {media_name(page), {}, ""};
         const Database database = load_database(stock_places(environment.settings));
-        return {"", missing_media_text(queue, settings.stock, size,
-                                       known_stocks(settings.own_stock, &database))};
+        return {"",
+                {},
+                missing_media_text(queue, settings.stock, size,
+                                   known_stocks(settings.own_stock, &database))};
+    } else {
+        choice.name = match.media->name;
     }
-    const std::string outside =
-        unprintable_text(*match.media, match.turned, text, page.page_width, page.page_length);
-    if (!outside.empty()) report(reports, "on \"" + queue.name + "\": " + outside);
-    return {match.media->name, ""};
+    if (match.media) {
+        // On a continuous roll each page is its label's length: the room
+        // below the text is the least of any page.
+        const TextBox& text = rendered.text;
+        double height = page.page_length;
+        if (continuous) height = text.bottom + rendered.room_below;
+        const std::string outside =
+            unprintable_text(*match.media, match.turned, text, page.page_width, height);
+        if (!outside.empty()) report(reports, "on \"" + queue.name + "\": " + outside);
+    }
+    return choice;
+}
+
+// Sends the PDF as the choice says: one lp job, or one a run of labels of
+// a length. Empty when every job was taken, else what went wrong and,
+// where some were, which labels were sent.
+std::string send_jobs(const std::string& destination, const MediaChoice& media,
+                      const std::string& pdf_path) {
+    if (media.runs.empty()) return run_print_command(lp_command(destination, media.name, pdf_path));
+    for (std::size_t k = 0; k < media.runs.size(); ++k) {
+        const MediaRun& run = media.runs[k];
+        const std::string problem =
+            run_print_command(lp_command(destination, run.name, pdf_path, run.first, run.last));
+        if (problem.empty()) continue;
+        auto labels = [](int first, int last) {
+            return first == last
+                       ? "label " + std::to_string(first)
+                       : "labels " + std::to_string(first) + " to " + std::to_string(last);
+        };
+        auto were = [](int first, int last) { return first == last ? " was" : " were"; };
+        const int sent = run.first - 1, total = media.runs.back().last;
+        const std::string job = "job " + std::to_string(k + 1) + " of " +
+                                std::to_string(media.runs.size()) + " (" +
+                                labels(run.first, run.last) + ", " + run.name + ")";
+        if (k == 0) return problem + "; " + job + ", nothing was sent";
+        return problem + "; " + job + ": " + labels(1, sent) + were(1, sent) + " sent, " +
+               labels(run.first, total) + were(run.first, total) + " not";
+    }
+    return "";
 }
 
 Outcome print_job(const std::vector<std::string>& args, const Environment& environment,
@@ -395,13 +461,13 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             notice(reports, line);
         for (const std::string& line : settings.dropped)
             notice(reports, line);
-        const TextBox text = render_labels(job, options, settings, pdf_path, reports);
+        const Rendered rendered = render_labels(job, options, settings, pdf_path, reports);
         // The printer is given the PDF's own page.
         const PageSize page = page_size(options, settings.stock);
         options.page_width = page.width;
         options.page_length = page.height;
         if (queue && queue->problem.empty())
-            media = choose_media(*queue, options, settings, text, environment, reports);
+            media = choose_media(*queue, options, settings, rendered, environment, reports);
         else
             media.name = media_name(options);
     } catch (const Failure& failure) {
@@ -423,7 +489,7 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
                      one_line(media.problem).c_str(), one_line(pdf_path).c_str());
         return {status_printer_failed, {true, true}};
     }
-    const std::string problem = run_print_command(lp_command(*destination, media.name, pdf_path));
+    const std::string problem = send_jobs(*destination, media, pdf_path);
     if (!problem.empty()) {
         std::fprintf(err, "qlprint: %s; the labels are in %s\n", one_line(problem).c_str(),
                      one_line(pdf_path).c_str());

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "qlprint/printer.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
@@ -111,11 +112,14 @@ struct PrintServer {
         symlink("/usr/lib/cups/filter", (dir + "/serverbin/filter").c_str());
         // The driverless printer's device: its IPP address.
         symlink("/usr/lib/cups/backend/ipp", (dir + "/serverbin/backend/ipp").c_str());
-        // The device: the job's file, byte for byte, to the path in its URI.
+        // The device: the job's file, byte for byte, to the path in its URI,
+        // and a copy named for the job (PATH.job1).
         write_script(dir + "/serverbin/backend/capture",
                      "#!/bin/sh\n"
                      "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
-                     "cat \"${6:--}\" > \"${DEVICE_URI#capture:}\"\n");
+                     "out=${DEVICE_URI#capture:}\n"
+                     "cat \"${6:--}\" > \"$out.part\" && cp \"$out.part\" \"$out.job$1\" &&\n"
+                     "  mv \"$out.part\" \"$out\"\n");
         const std::string log = dir + "/log/";
         write_file(dir + "/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port) +
                                             "\nLogLevel debug\nBrowsing Off\n"
@@ -268,9 +272,10 @@ Raster labelwriter_raster(const std::string& data) {
 
 // A QL's stream after its leading NULs: ESC @, ESC i commands, M (the
 // compression), then a line each: g with its length and the bytes
-// (PackBits when compressed), Z a blank line; the page ends in SUB.
-Raster ql_raster(const std::string& data) {
-    Raster rows;
+// (PackBits when compressed), Z a blank line; a page ends in FF, the last
+// in SUB.
+std::vector<Raster> ql_pages(const std::string& data) {
+    std::vector<Raster> pages(1);
     std::size_t i = 0;
     while (i < data.size() && data[i] == 0)
         ++i;
@@ -289,7 +294,7 @@ Raster ql_raster(const std::string& data) {
             packed = data[i + 1] == 2;
             i += 2;
         } else if (c == 'Z') {
-            rows.emplace_back();
+            pages.back().emplace_back();
             ++i;
         } else if (c == 'g' && i + 2 < data.size()) {
             const std::size_t n = static_cast<unsigned char>(data[i + 2]);
@@ -309,13 +314,22 @@ Raster ql_raster(const std::string& data) {
                         add_bits(row, b);
                 }
             }
-            rows.push_back(row);
+            pages.back().push_back(row);
         } else if (c == 0x1a || c == 0x0c) {
+            if (!pages.back().empty()) pages.emplace_back();
             ++i;
         } else {
             break;
         }
     }
+    if (pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+Raster ql_raster(const std::string& data) {
+    Raster rows;
+    for (const Raster& page : ql_pages(data))
+        rows.insert(rows.end(), page.begin(), page.end());
     return rows;
 }
 
@@ -435,6 +449,106 @@ TEST(QlprintCups, LabelPrintersPrintTheRollTheyHaveLoadedThroughTheirDrivers) {
          {"lw450: DYMO LabelWriter 450", "* w79h252 (27.9 x 88.9 mm, 30252 Address): Dymo 30252",
           "* 29x90mm (28.9 x 90 mm", "Brother DK-11201"})
         EXPECT_NE(printers_text.find(part), std::string::npos) << part << "\n" << printers_text;
+}
+
+// The QL's continuous roll cut to each label's length: a job a run of
+// labels of one length, each on a size of the queue's own that long, and
+// the driver's raster of every label as long as its page of the PDF.
+TEST(QlprintCups, AContinuousRollIsCutToEachLabelsLength) {
+    std::string lpadmin;
+    if (const std::string why = cannot_serve(lpadmin); !why.empty()) GTEST_SKIP() << why;
+    ScratchDir dir;
+    PrintServer server;
+    if (const std::string why = start_server(dir, server); !why.empty()) GTEST_SKIP() << why;
+    const EnvVars env{{"CUPS_SERVER", server.server()}};
+    add_driver_queue(lpadmin, server, dir, "ql570", "/usr/lib/cups/driver/ptouch",
+                     "ptouch:0/ppd/ptouch-driver/Brother-QL-570-ptouch-ql.ppd", "62mm", env);
+    // Two labels of three lines, one of one, one of three: three jobs.
+    write_file(dir.file("name.fil"),
+               label_job({{"Jane Doe", "1 Main Street", "Springfield IL 62701"},
+                          {"John Roe", "2 High Street", "Shelbyville IL 62565"},
+                          {"Occupant"},
+                          {"Ann Poe", "3 Low Street", "Capital City IL 62702"}}));
+    EnvVars print_env = env;
+    print_env.emplace_back("LPDEST", "ql570");
+    const RunResult run = run_qlprint_binary(
+        {"name.fil", "+fo", "+pl", "1i", "+lm", ".5i", "-tm", "-bm"}, dir.path, "", print_env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("printed on Brother DK-22205"), std::string::npos) << run.err;
+    // Its text clears the driver's unprintable ends.
+    EXPECT_EQ(run.err.find("prints nothing"), std::string::npos) << run.err;
+
+    const PdfText pdf = pdf_text(dir.file("labels.pdf"));
+    ASSERT_EQ(pdf.pages.size(), 4u);
+    EXPECT_EQ(pdf.pages[0].height, pdf.pages[1].height);
+    EXPECT_LT(pdf.pages[2].height, pdf.pages[0].height - 20);
+    EXPECT_EQ(pdf.pages[3].height, pdf.pages[0].height);
+    const std::string out = server.dir + "/out/ql570.out";
+    ASSERT_TRUE(eventually([&] { return file_exists(out + ".job3"); }, 30)) << server.error_log();
+    const std::string log = server.error_log();
+    // The jobs' sizes and pages, in order (the server rounds a size of
+    // the queue's own to whole points for the driver).
+    const std::string first = custom_media_name(pdf.pages[0].width, pdf.pages[0].height);
+    const std::string short_one = custom_media_name(pdf.pages[2].width, pdf.pages[2].height);
+    const struct {
+        std::string media, pages;
+    } jobs[] = {{first, "1-2"}, {short_one, "3"}, {first, "4"}};
+    for (int job = 1; job <= 3; ++job) {
+        SCOPED_TRACE(job);
+        const std::string tag = "[Job " + std::to_string(job) + "] argv[5]=";
+        const std::size_t at = log.find(tag);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string options = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(options.find("media=" + jobs[job - 1].media + " "), std::string::npos) << options;
+        EXPECT_NE(options.find("page-ranges=" + jobs[job - 1].pages + " "), std::string::npos)
+            << options;
+    }
+    // Each label fed as long as its page, at 300 lines an inch: the
+    // driver sends the lines between the 8.4 pt it leaves at either end;
+    // within the point and a half the server's rounding to whole points
+    // makes.
+    const int pages_of[] = {0, 2, 3};
+    std::vector<std::size_t> lines;
+    for (int job = 1; job <= 3; ++job) {
+        SCOPED_TRACE(job);
+        const std::vector<Raster> pages = ql_pages(read_file(out + ".job" + std::to_string(job)));
+        ASSERT_EQ(pages.size(), job == 1 ? 2u : 1u);
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            const double height = pdf.pages[pages_of[job - 1] + k].height;
+            EXPECT_NEAR(static_cast<double>(pages[k].size()), (height - 2 * 8.4) / 72 * 300,
+                        1.5 / 72 * 300)
+                << pages[k].size() << " lines for a page of " << height << " points";
+            lines.push_back(pages[k].size());
+            EXPECT_GT(ink_of(pages[k]).along, 0u);
+        }
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_LT(lines[2] + 80, lines[0]);
+
+    // The second job refused: what was sent and what not is said, the PDF
+    // kept, and no job follows.
+    const std::string real_lp = find_program("lp");
+    mkdir(dir.file("bin").c_str(), 0755);
+    write_script(dir.file("bin/lp"),
+                 "#!/bin/sh\n"
+                 "case \" $* \" in *' -P 3-3 '*) echo 'lp: the printer is out of "
+                 "tape' >&2; exit 1;; esac\n"
+                 "exec '" +
+                     real_lp + "' \"$@\"\n");
+    const char* path = std::getenv("PATH");
+    print_env.emplace_back("PATH", dir.file("bin") + ":" + (path ? path : "/usr/bin:/bin"));
+    const RunResult failed = run_qlprint_binary({"name.fil"}, dir.path, "", print_env);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(
+        failed.err.find("lp: the printer is out of tape (exit status 1); job 2 of 3 (label 3, " +
+                        short_one +
+                        "): labels 1 to 2 were sent, labels 3 to 4 were not; the "
+                        "labels are in labels.pdf"),
+        std::string::npos)
+        << failed.err;
+    // The server logs a job as it takes it: the first run's job is 4.
+    EXPECT_NE(server.error_log().find("[Job 4] Queued"), std::string::npos);
+    EXPECT_EQ(server.error_log().find("[Job 5]"), std::string::npos);
 }
 
 // A program of the test's own run in the background, its output to log;

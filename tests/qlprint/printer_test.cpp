@@ -52,6 +52,10 @@ TEST(QlprintPrinter, TheMediaIsTheStandardNameElseThePageSizeInInches) {
     EXPECT_EQ(media({"+pw", "148m", "+pl", "210m"}), "iso_a5_148x210mm");
     // Sideways is not the standard size: the PDF's page is what it is.
     EXPECT_EQ(media({"+pw", "11i", "+pl", "8.5i"}), "Custom.11x8.5in");
+    // A size of a queue's own, to a hundredth of a millimetre.
+    constexpr double mm = 72 / 25.4;
+    EXPECT_EQ(custom_media_name(62 * mm, 40.484 * mm), "Custom.62x40.48mm");
+    EXPECT_EQ(custom_media_name(62 * mm, 36), "Custom.62x12.7mm");
 }
 
 TEST(QlprintPrinter, WhenTheProgramWaits) {
