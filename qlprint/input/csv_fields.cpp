@@ -214,15 +214,15 @@ std::vector<MergeRecord> csv_records(const CsvTable& table, const CsvChoice& cho
         known_header = known_header || known_column(field).has_value();
 
     if (!choice.fields.empty()) {
-        const auto spec = parse_fields(choice.fields);
+        const auto chosen = parse_fields(choice.fields);
         bool by_name = false;
-        for (const auto& line : spec)
+        for (const auto& line : chosen)
             for (const std::string& column : line)
                 by_name = by_name || !column_number(column);
         const bool header = by_name || known_header;
         // Each line's columns, from 0.
         std::vector<std::vector<std::size_t>> columns;
-        for (const auto& line : spec) {
+        for (const auto& line : chosen) {
             columns.emplace_back();
             for (const std::string& column : line) {
                 if (const auto number = column_number(column)) {
