@@ -21,7 +21,7 @@ ctest --output-on-failure -j "$jobs" --timeout 120 --no-tests=error | tee "$log"
 # A skipped test is a test that did not run, and fails the run; only the
 # real print server may be missing from a machine, and that test says why.
 skipped=$(sed -n '/tests did not run:/,$p' "$log" | grep -E '^[[:space:]]*[0-9]+ - ' || true)
-unexpected=$(grep -v -E ' - QlprintCups\.[A-Za-z]+ \(Skipped\)' <<<"$skipped" || true)
+unexpected=$(grep -v -E ' - (QlprintCups|PrintRoadCups)\.[A-Za-z]+ \(Skipped\)' <<<"$skipped" || true)
 if [ -n "$unexpected" ]; then
   fail "some tests did not run (listed above)"
 fi

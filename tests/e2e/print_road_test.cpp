@@ -1,8 +1,10 @@
 // The whole road from typing an address to the printed labels: qlabels
 // with the real qlprint first on PATH, its PDF read back with poppler's
-// pdftotext, and the printer a recording lp.
+// pdftotext, and the printer a recording lp, or a print server of the
+// test's own with a label printer's driver.
 #include "tests/e2e/e2e.h"
 #include "tests/support/files.h"
+#include "tests/support/print_server.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -169,6 +171,86 @@ TEST(PrintRoad, TheNamedPrinterGetsTheLabels) {
     EXPECT_EQ(file_contents(road.dir / "lp-args"),
               "-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=Custom.4x1in\nlabels.pdf\n");
     EXPECT_EQ(pdf_pages(road.dir / "printed.pdf"), std::vector<std::string>(2, address));
+}
+
+// A label printer on a print server of the test's own (skipped, saying
+// why, where none can run): LPDEST names its queue, made from the driver's
+// own PPD with a roll loaded, and the real lp sends the job. qlprint says
+// which roll it printed on and waits for Enter; the server takes the job
+// on the driver's name for the roll, and the driver's raster runs the
+// address along the label.
+TEST(PrintRoadCups, ALabelPrinterPrintsTheTypedAddressOnItsLoadedRoll) {
+    std::string lpadmin;
+    if (const std::string why = cannot_serve(lpadmin); !why.empty()) GTEST_SKIP() << why;
+    Road road;
+    PrintServer server; // stopped before road's directory is removed
+    if (const std::string why = start_server(road.dir.string(), server); !why.empty())
+        GTEST_SKIP() << why;
+    const struct {
+        const char* queue;
+        const char* driver;
+        const char* ppd;
+        const char* media;
+        const char* stock;
+        Raster (*raster)(const std::string&);
+    } printers[] = {
+        {"lw450", "/usr/lib/cups/driver/dymo", "dymo:0/cups/model/lw450.ppd", "w79h252",
+         "Dymo 30252", labelwriter_raster},
+        {"ql570", "/usr/lib/cups/driver/ptouch",
+         "ptouch:0/ppd/ptouch-driver/Brother-QL-570-ptouch-ql.ppd", "29x90mm", "Brother DK-11201",
+         ql_raster},
+    };
+    const char* path = std::getenv("PATH");
+    for (const auto& printer : printers) {
+        SCOPED_TRACE(printer.queue);
+        ASSERT_EQ(add_driver_queue(lpadmin, server, road.dir.string(), printer.queue,
+                                   printer.driver, printer.ppd, printer.media),
+                  "");
+        SessionOptions options = road.options;
+        options.env.insert(options.env.end(), {{"PATH", std::string(QLABELS_BIN_DIR) + ":" +
+                                                            (path ? path : "/usr/bin:/bin")},
+                                               {"CUPS_SERVER", server.server()},
+                                               {"LPDEST", printer.queue}});
+        Qlabels q("xterm-256color", options);
+        ASSERT_TRUE(type_address(q, "Jane Doe\r1 Main Street\rSpringfield IL 62701\r"));
+        ASSERT_TRUE(confirm_and_print(q, "1", "DejaVu Sans"));
+        ASSERT_TRUE(wait_until(
+            q.s,
+            [](Session* s) {
+                return screen_text(s).find("qlprint: press Enter to go on") != std::string::npos;
+            },
+            20000))
+            << screen_text(q.s);
+        EXPECT_NE(screen_text(q.s).find(std::string("printed on ") + printer.stock +
+                                        ", the roll \"" + printer.queue + "\" has loaded"),
+                  std::string::npos)
+            << screen_text(q.s);
+        send_text(q.s, "\r");
+        EXPECT_EQ(q.exit_code(10000), 0) << screen_text(q.s);
+        EXPECT_TRUE(wait_for_text(q.s, 3, 5, "Thank you for using")) << screen_text(q.s);
+        EXPECT_FALSE(road.exists("name.fil"));
+        EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"),
+                  std::vector<std::string>{"Jane Doe\n1 Main Street\nSpringfield IL 62701\n"});
+
+        EXPECT_TRUE(eventually(
+            [&] {
+                return server.page_log().find(std::string(printer.queue) + " ") !=
+                       std::string::npos;
+            },
+            25))
+            << server.error_log();
+        EXPECT_NE(server.page_log().find(std::string("labels.pdf ") + printer.media),
+                  std::string::npos)
+            << server.page_log();
+        const std::string out = server.dir + "/out/" + printer.queue + ".out";
+        EXPECT_TRUE(eventually([&] { return file_contents(out).size() > 1000; }, 10))
+            << server.error_log();
+        // The label is fed lengthwise: the three lines run along the feed,
+        // across some hundreds of lines, a narrow band across.
+        const Ink ink = ink_of(printer.raster(file_contents(out)));
+        EXPECT_GT(ink.along, 600u) << ink.along << " x " << ink.across;
+        EXPECT_GT(ink.along, 2 * ink.across) << ink.along << " x " << ink.across;
+    }
 }
 
 } // namespace
