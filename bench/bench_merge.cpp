@@ -8,6 +8,7 @@
 // addresses on the same stock beside qlprint, and the ratio is printed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <chrono>
@@ -282,6 +283,32 @@ int main(int argc, char** argv) {
                     "needs %.3f of its time\n",
                     peer_count, qlprint_peer_seconds * 1e3, glabels_seconds * 1e3,
                     qlprint_peer_seconds / glabels_seconds);
+    // The ratio to the floor, from the best of five rounds that run the
+    // two in turn, so a busy moment of the machine does not fall on one
+    // side alone.
+    for (const int count : {10000, 32767}) {
+        const Files& made = files(count);
+        double floor_best = 1e9, qlprint_best = 1e9;
+        long floor_rss = 0, qlprint_rss = 0;
+        for (int round = 0; round < 5; ++round) {
+            const double a =
+                timed_run({"/proc/self/exe", "--floor", made.lines, made.dir + "/floor.pdf"},
+                          made.dir, floor_rss);
+            const double b =
+                timed_run({QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, qlprint_rss);
+            if (a < 0 || b < 0) {
+                std::fprintf(stderr, "%s failed\n", a < 0 ? "the floor" : "qlprint");
+                return 1;
+            }
+            floor_best = std::min(floor_best, a);
+            qlprint_best = std::min(qlprint_best, b);
+        }
+        std::printf("%d distinct addresses on 5160, best of 5: floor %.0f ms (%.1f MB), qlprint "
+                    "%.0f ms (%.1f MB), %.2f times the floor (at most 1.5, under 40 MB)\n",
+                    count, floor_best * 1e3, static_cast<double>(floor_rss) / 1024,
+                    qlprint_best * 1e3, static_cast<double>(qlprint_rss) / 1024,
+                    qlprint_best / floor_best);
+    }
     for (const int count : {peer_count, 10000, 32767}) {
         long rss = 0;
         run({"/bin/rm", "-rf", files(count).dir}, "/", rss);
