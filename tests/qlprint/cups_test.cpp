@@ -14,6 +14,7 @@
 
 #include "qlprint/printer.h"
 #include "tests/qlprint/qlprint_helpers.h"
+#include "tests/support/files.h"
 #include "tests/support/print_server.h"
 
 namespace {
@@ -255,12 +256,7 @@ struct Daemon {
         dup2(out, 2);
         for (const auto& [name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        exec_argv(argv);
     }
     bool running() {
         int status = 0;

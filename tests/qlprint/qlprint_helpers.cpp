@@ -20,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "tests/support/files.h"
 #ifdef __SANITIZE_ADDRESS__
 // As in the program: fontconfig's patterns, kept to the end, are no leak.
 extern "C" const char* __lsan_default_suppressions() {
@@ -64,12 +65,7 @@ std::string tool_output(const std::vector<std::string>& argv) {
         dup2(null, 2);
         close(out[0]);
         close(out[1]);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        exec_argv(argv, true);
     }
     close(out[1]);
     std::string text;
@@ -185,12 +181,7 @@ namespace {
             unsetenv(name.c_str());
         else
             setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    exec_argv(argv);
 }
 
 } // namespace

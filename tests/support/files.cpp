@@ -1,5 +1,7 @@
 #include "tests/support/files.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -19,4 +21,16 @@ std::vector<std::string> split_nul(const std::string& text) {
     for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
         parts.push_back(text.substr(start, end - start));
     return parts;
+}
+
+void exec_argv(const std::vector<std::string>& argv, bool search_path) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    if (search_path)
+        execvp(args[0], args.data());
+    else
+        execv(args[0], args.data());
+    _exit(127);
 }

@@ -1,5 +1,5 @@
-// Files for tests that run real programs: reading what they wrote, and
-// writing the stand-in scripts they run.
+// Files for tests that run real programs: reading what they wrote,
+// writing the stand-in scripts they run, and starting them.
 #pragma once
 
 #include <filesystem>
@@ -14,3 +14,7 @@ void write_executable(const std::filesystem::path& path, const std::string& text
 
 // The NUL-terminated parts of `text`, as `printf '%s\0'` records arguments.
 std::vector<std::string> split_nul(const std::string& text);
+
+// In a child: replaces the process with argv[0] (looked for on PATH with
+// search_path) given argv; exits 127 when it cannot.
+[[noreturn]] void exec_argv(const std::vector<std::string>& argv, bool search_path = false);

@@ -1,8 +1,8 @@
 #include "tests/support/print_server.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -50,12 +50,7 @@ std::string run_client(const std::vector<std::string>& argv, const std::string& 
         setenv("HOME", dir.c_str(), 1);
         std::signal(SIGALRM, SIG_DFL);
         alarm(20);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        exec_argv(argv);
     }
     close(err[1]);
     std::string text;
