@@ -437,14 +437,16 @@ TEST_F(TextFileTest, CreateRefusesWhatIsNotTheUsersOwnFile) {
     };
     // Only root can give a file to another user (and only where that user
     // exists in the user namespace).
+    // The other user is nobody, unless the tests run as nobody.
+    const uid_t other = geteuid() == 65534 ? 65533 : 65534;
     put_file("probe", "");
-    const bool can_give_away = chown("probe", 65534, 65534) == 0;
+    const bool can_give_away = chown("probe", other, other) == 0;
     fs::remove("probe");
     if (can_give_away)
         cases.push_back({"another user's file",
-                         [] {
+                         [other] {
                              put_file("name.fil", "theirs");
-                             ASSERT_EQ(chown("name.fil", 65534, 65534), 0);
+                             ASSERT_EQ(chown("name.fil", other, other), 0);
                          },
                          76});
     for (const Case& c : cases) {
