@@ -40,9 +40,7 @@ Files make_files() {
     files.pdf = files.dir + "/labels.pdf";
     files.ps = files.dir + "/lines.ps";
     static const char* const first[] = {"John", "Mary", "Ann", "Peter", "Zo\x89", "Ren\x82"};
-    static const char* const last[] = {"Smith", "Jones", "M\x81ller", "Brown",
-                                       "Garc\xa1"
-                                       "a"};
+    static const char* const last[] = {"Smith", "Jones", "M\x81ller", "Brown", "Garc\xa1\x61"};
     static const char* const streets[] = {"Main Street", "Oak Avenue", "Elm Road", "High St"};
     static const char* const towns[] = {"Springfield, IL", "Shelbyville, IL", "Z\x81rich",
                                         "Capital City, ST"};

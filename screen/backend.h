@@ -29,10 +29,12 @@ struct Backend {
     // What the terminal shows is no longer known (a command's words were
     // kept on it): it is cleared, and the next frame is sent whole.
     void (*forget_screen)();
-    // Leaves the program with this status, the terminal restored.
-    [[noreturn]] void (*exit_program)(int status);
-    // Leaves the program as SIGHUP ends it: the terminal is gone.
-    [[noreturn]] void (*hang_up)();
+    // Leaves the program with this status, the terminal restored. Never
+    // returns (the attribute cannot be put on a pointer).
+    void (*exit_program)(int status);
+    // Leaves the program as SIGHUP ends it: the terminal is gone. Never
+    // returns.
+    void (*hang_up)();
 };
 
 // The backend in force: set by start_terminal() or use_memory_backend().

@@ -1,6 +1,7 @@
 #include "screen/ending.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "screen/backend.h"
@@ -45,6 +46,7 @@ void wait_for_any_key() {
     put_text_plain("\n");
     present();
     backend->exit_program(1);
+    std::abort(); // a backend's exit never returns
 }
 
 } // namespace
@@ -64,9 +66,11 @@ void end_program(int status) {
     close_quietly();
     present();
     backend->exit_program(status);
+    std::abort();
 }
 
 void hang_up_ending() {
     close_quietly();
     backend->hang_up();
+    std::abort();
 }

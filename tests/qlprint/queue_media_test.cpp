@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double mm = 72.0 / 25.4;
-
 // Excerpts of the drivers' page sizes as the server lists them: name,
 // words, width and length in points, margins left, bottom, right, top.
 Queue labelwriter_450() {
