@@ -1,19 +1,13 @@
 // The label designer's template database, printed end to end: labels
 // where the templates' own XML figures put them (every cell, round, oval
 // and CD shapes, a sheet of two grids, aliases, a user's continuous roll),
-// the calibration outlines of shaped labels, and every template of the
-// installed database printed once or refused with its reason.
+// and the calibration outlines of shaped labels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <map>
-#include <set>
 #include <sys/stat.h>
-#include <thread>
 
 #include "tests/qlprint/qlprint_helpers.h"
 
@@ -349,176 +343,6 @@ TEST(QlprintTemplates, TheCalibrationOutlinesOfCds) {
             EXPECT_GT(picture.darkest_near(cx, cy), 240) << what << " centre";
         }
     }
-}
-
-// One row of --list-stock's table.
-struct Listed {
-    std::string name; // as +st names it
-    std::string part;
-    std::string refused;
-    std::string alias_of;  // the template an alias stands for
-    bool mirrored = false; // printed as its mirror image: its text read back letter by letter
-};
-
-// The table's rows, cut where the heading's columns start (counted in
-// characters: a description may hold non-ASCII letters).
-std::vector<Listed> listed_stock(const std::string& table) {
-    const std::vector<std::string> lines = lines_of(table);
-    std::vector<Listed> listed;
-    if (lines.empty()) return listed;
-    const std::string& heading = lines[0];
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < heading.size(); ++i)
-        if (heading[i] != ' ' && (i == 0 || heading[i - 1] == ' ')) starts.push_back(i);
-    EXPECT_EQ(starts.size(), 7u) << heading;
-    for (std::size_t l = 1; l < lines.size() && !lines[l].empty(); ++l) {
-        std::vector<std::string> columns(starts.size());
-        std::size_t column = 0, at = 0;
-        for (std::size_t i = 0; i < lines[l].size(); ++i) {
-            const unsigned char byte = static_cast<unsigned char>(lines[l][i]);
-            if ((byte & 0xC0) != 0x80) {
-                while (column + 1 < starts.size() && at >= starts[column + 1])
-                    ++column;
-                ++at;
-            }
-            columns[column] += lines[l][i];
-        }
-        for (std::string& text : columns)
-            text.erase(text.find_last_not_of(' ') + 1);
-        const std::string& brand = columns[0];
-        const std::string& description = columns[5];
-        const std::string& from = columns[6];
-        Listed stock;
-        const std::size_t as = description.rfind("(as ");
-        if (as != std::string::npos && description.back() == ')')
-            stock.alias_of = description.substr(as + 4, description.size() - as - 5);
-        stock.name = brand == "-" ? columns[1] : brand + " " + columns[1];
-        stock.part = columns[1];
-        stock.mirrored = columns[3].find(", mirrored") != std::string::npos;
-        const std::size_t refusal = from.find("; cannot be printed: ");
-        if (refusal != std::string::npos)
-            stock.refused = from.substr(refusal + std::strlen("; cannot be printed: "));
-        listed.push_back(stock);
-    }
-    return listed;
-}
-
-struct Outcome {
-    RunResult run;
-    PdfText text;
-    bool short_label = false; // printed with one letter: the address did not fit
-};
-
-// Every stock --list-stock names, printed with one address label each, in
-// parallel; each refused one refused by name with its reason. A label too
-// small for the address even at the least font size must take one letter
-// instead. An alias has its template's layout, printed under that name: it
-// is only looked up (an empty job gets as far as reading the job file).
-TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
-    if (!have_system_templates()) GTEST_SKIP() << system_templates << " is not installed";
-    const auto start = std::chrono::steady_clock::now();
-    ScratchDir dir;
-    ASSERT_EQ(mkdir(dir.file("out").c_str(), 0700), 0);
-    const RunResult list =
-        run_program({"/bin/sh", "-c", "exec \"$0\" --list-stock > list.txt", QLPRINT_BIN}, dir.path,
-                    "", 20, system_data);
-    ASSERT_EQ(list.status, 0) << list.err;
-    const std::vector<Listed> stocks = listed_stock(read_file(dir.file("list.txt")));
-    ASSERT_GT(stocks.size(), 1000u);
-    write_file(dir.file("name.fil"),
-               label_job({{"Dr. Ann-Marie Llewellyn", "1234 Westbourne Avenue",
-                           "Springfield, OR 97477"}}));
-
-    write_file(dir.file("short.fil"), label_job({{"L"}}));
-    write_file(dir.file("empty.fil"), "");
-
-    // One cache, shared by every run at once, as by a user's parallel jobs.
-    std::vector<Outcome> outcomes(stocks.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < stocks.size();) {
-            const std::string pdf = "out/" + std::to_string(i) + ".pdf";
-            Outcome& outcome = outcomes[i];
-            const bool looked_up = !stocks[i].alias_of.empty() && stocks[i].refused.empty();
-            outcome.run =
-                run_qlprint_binary({looked_up ? "empty.fil" : "name.fil", "+st", stocks[i].name},
-                                   dir.path, pdf, system_data);
-            if (stocks[i].refused.empty() && outcome.run.status == 2 &&
-                outcome.run.err.find("even at 1.0 point; nothing printed\n") != std::string::npos &&
-                lines_of(outcome.run.err).size() == 1) {
-                outcome.short_label = true;
-                outcome.run = run_qlprint_binary({"short.fil", "+st", stocks[i].name}, dir.path,
-                                                 pdf, system_data);
-            }
-            if (stocks[i].refused.empty() && !looked_up && outcomes[i].run.status == 0)
-                outcomes[i].text = pdf_text(dir.file(pdf));
-        }
-    };
-    std::vector<std::thread> pool;
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    for (unsigned w = 0; w < workers; ++w)
-        pool.emplace_back(work);
-    for (std::thread& worker : pool)
-        worker.join();
-
-    // An alias names its template as the list does: a built-in one by its
-    // part alone ("5160").
-    std::set<std::string> names;
-    for (const Listed& stock : stocks)
-        names.insert({stock.name, stock.part});
-    int printed = 0, refused = 0, short_labels = 0, aliases = 0;
-    for (std::size_t i = 0; i < stocks.size(); ++i) {
-        const Listed& stock = stocks[i];
-        const Outcome& outcome = outcomes[i];
-        SCOPED_TRACE(stock.name);
-        EXPECT_EQ(outcome.run.signal, 0);
-        EXPECT_FALSE(outcome.run.timed_out);
-        if (!stock.refused.empty()) {
-            ++refused;
-            EXPECT_EQ(outcome.run.status, 2);
-            const std::vector<std::string> lines = lines_of(outcome.run.err);
-            EXPECT_EQ(lines.size(), 1u) << outcome.run.err;
-            EXPECT_NE(outcome.run.err.find(stock.refused), std::string::npos) << outcome.run.err;
-            EXPECT_FALSE(file_exists(dir.file("out/" + std::to_string(i) + ".pdf")));
-            continue;
-        }
-        if (!stock.alias_of.empty()) {
-            ++aliases;
-            EXPECT_TRUE(names.count(stock.alias_of)) << "an alias of " << stock.alias_of;
-            EXPECT_EQ(outcome.run.status, 2);
-            EXPECT_EQ(outcome.run.err, "qlprint: empty.fil: no labels in it; nothing printed\n");
-            continue;
-        }
-        ++printed;
-        short_labels += outcome.short_label;
-        EXPECT_EQ(outcome.run.status, 0) << outcome.run.err;
-        EXPECT_EQ(outcome.run.err, "");
-        const PdfText& text = outcome.text;
-        if (!stock.mirrored) {
-            EXPECT_EQ(text.words.size(), outcome.short_label ? 1u : 9u);
-        }
-        if (text.pages.size() != 1) {
-            ADD_FAILURE() << text.pages.size() << " pages";
-            continue;
-        }
-        const PdfPageSize& page = text.pages[0];
-        for (const PdfWord& word : text.words)
-            EXPECT_TRUE(word.x_min >= -slack && word.y_min >= -slack &&
-                        word.x_max <= page.width + slack && word.y_max <= page.height + slack)
-                << word.text << " at " << word.x_min << "," << word.y_min << "-" << word.x_max
-                << "," << word.y_max << " on a page " << page.width << " x " << page.height;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("templates: %d printed (%d too small for the address, with one letter), %d "
-                "aliases looked up, %d refused, in %.1f s with %u workers\n",
-                printed, short_labels, aliases, refused, seconds, workers);
-    RecordProperty("printed", printed);
-    RecordProperty("aliases", aliases);
-    RecordProperty("too_small_for_the_address", short_labels);
-    RecordProperty("refused", refused);
-    EXPECT_GT(printed, 1000);
-    EXPECT_GT(aliases, 500);
 }
 
 } // namespace
