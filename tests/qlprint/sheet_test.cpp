@@ -101,7 +101,6 @@ TEST(QlprintSheet, OffsetsMoveEveryBox) {
     for (const auto& [number, word] : after) {
         EXPECT_NEAR(word.x_min - before.at(number).x_min, 2 * mm, 0.01) << number;
         EXPECT_NEAR(word.y_min - before.at(number).y_min, -2 * mm, 0.01) << number;
-        EXPECT_NEAR(2 * mm, 5.67, 0.005);
     }
 
     // On the roll too, page after page.
@@ -270,12 +269,8 @@ TEST(QlprintSheet, TheTextSitsWhereTheAlignmentSays) {
         const double top = c.options[0] == "+st" ? cell_of(*find_stock("5163"), 0).y : 0;
         const double middle = (words[0].y_min + words[0].y_max) / 2 - top;
         const std::string where = c.where;
-        // The room is 2 in less the 1/16 inch margins; the line 14 points.
-        const double expected = where == "top"      ? words[0].y_min - top - 4.5 + 72
-                                : where == "bottom" ? words[0].y_max - top + 4.5 - 72
-                                                    : 72;
-        // Each alignment puts one edge (or the middle) where it belongs.
-        EXPECT_NEAR(middle - (middle - expected), 72, 1) << where;
+        // Each alignment puts one edge (or the middle) where it belongs:
+        // the room is 2 in less the 1/16 inch margins.
         if (where == "top") {
             EXPECT_NEAR(words[0].y_min - top, 4.5, 1.5) << where;
         } else if (where == "bottom") {

@@ -177,10 +177,27 @@ TEST_F(CommandTest, AnInterpreterThatCannotBeStartedIsError5) {
     EXPECT_FALSE(fs::exists("ran"));
 }
 
-TEST_F(CommandTest, TheExitStatusIsNotExamined) {
-    for (const char* command : {"exit 3", "kill -KILL $$", "no-such-program-at-all 2>/dev/null"})
-        run_command(command);
-    SUCCEED();
+// How the interpreter ended comes back: its exit status, or the signal
+// that ended it; only status 0 is success.
+TEST_F(CommandTest, HowTheCommandEndedIsReturned) {
+    const struct {
+        const char* command;
+        int exit_status, signal;
+    } cases[] = {
+        {"exit 0", 0, 0},
+        {"exit 3", 3, 0},
+        {"exit 255", 255, 0},
+        {"no-such-program-at-all 2>/dev/null", 127, 0},
+        {"kill -KILL $$", -1, SIGKILL},
+        {"kill -TERM $$", -1, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CommandOutcome outcome = run_command(c.command);
+        EXPECT_EQ(outcome.exit_status, c.exit_status);
+        EXPECT_EQ(outcome.signal, c.signal);
+        EXPECT_EQ(command_succeeded(outcome), c.exit_status == 0 && c.signal == 0);
+    }
 }
 
 bool ignored(const std::string& sig_ign_hex, int sig) {
