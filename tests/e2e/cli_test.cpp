@@ -27,7 +27,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     Outcome r;
     if (!s) return r;
     int status = 0, sig = 0;
-    if (!wait_exit(s.get(), 5000, &status, &sig)) return r;
+    if (!wait_exit(s.get(), patience_ms, &status, &sig)) return r;
     while (pump(s.get(), 0)) {
     }
     r.status = sig ? 128 + sig : status;

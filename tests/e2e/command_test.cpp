@@ -42,7 +42,7 @@ bool wait_for_screen(Session* s, const std::string& text) {
 
 int exit_code(Session* s) {
     int status = 0, sig = 0;
-    if (!wait_exit(s, 5000, &status, &sig)) return -1;
+    if (!wait_exit(s, patience_ms, &status, &sig)) return -1;
     return sig ? 128 + sig : status;
 }
 
@@ -50,7 +50,7 @@ int exit_code(Session* s) {
 // waits for a key: keys are pressed until the program has ended.
 int exit_code_after_keys(Session* s) {
     int status = 0, sig = 0;
-    for (int i = 0; i < 50; ++i) {
+    for (int waited = 0; waited < patience_ms; waited += 100) {
         send_text(s, "x");
         if (wait_exit(s, 100, &status, &sig)) return sig ? 128 + sig : status;
     }

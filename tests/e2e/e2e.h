@@ -36,7 +36,7 @@ struct Qlabels {
     bool ready() { return s && wait_for_text(s, 10, 16, "Name:") && wait_quiet(s, 50); }
 
     // Waits for the exit; returns the status, or 128 + the signal.
-    int exit_code(int timeout_ms = 5000) {
+    int exit_code(int timeout_ms = patience_ms) {
         int status = 0, sig = 0;
         if (!wait_exit(s, timeout_ms, &status, &sig)) return -1;
         return sig ? 128 + sig : status;

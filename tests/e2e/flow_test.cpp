@@ -225,6 +225,8 @@ TEST(Flow, ALongFontIsRefusedPastTheLimit) {
     ASSERT_TRUE(wait_for_text(q.s, 19, 30, "Which font ->"));
     const int bells = bell_count(q.s);
     send_text(q.s, std::string(120, 'F'));
+    // Every key taken, then none more rung for.
+    ASSERT_TRUE(wait_until(q.s, [&](Session* s) { return bell_count(s) - bells >= 41; }));
     ASSERT_TRUE(wait_quiet(q.s, 100));
     EXPECT_EQ(bell_count(q.s) - bells, 41);
     send_text(q.s, "\r");

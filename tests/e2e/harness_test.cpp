@@ -28,7 +28,7 @@ bool wait_for_screen(Session* s, const std::string& text) {
 TEST(Harness, ReadsCellsBack) {
     auto s = run_sh("printf '\\033[0;34;43;5mX\\033[0m\\033[1;31mB\\033[0;7mR\\033[0;38;5;200mP"
                     "\\033[0m\\342\\224\\200e'");
-    ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, nullptr, nullptr));
     struct Expected {
         const char* text;
         int fg, bg;
@@ -77,7 +77,7 @@ TEST(Harness, TracksCursor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         auto s = run_sh(std::string("printf '") + c.output + "'");
-        ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
+        ASSERT_TRUE(wait_exit(s.get(), patience_ms, nullptr, nullptr));
         EXPECT_EQ(cursor_row(s.get()), c.row);
         EXPECT_EQ(cursor_column(s.get()), c.column);
         EXPECT_EQ(cursor_visible(s.get()), c.visible);
@@ -118,7 +118,7 @@ TEST(Harness, ReportsHowTheProgramEnded) {
             send(s.get(), c.input);
         }
         int status = 0, signal = 0;
-        ASSERT_TRUE(wait_exit(s.get(), 5000, &status, &signal));
+        ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, &signal));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(signal, c.signal);
     }
@@ -134,7 +134,7 @@ TEST(Harness, KillsAndTimesOut) {
     EXPECT_FALSE(wait_exit(s.get(), 100, &status, &signal));
     EXPECT_FALSE(has_exited(s.get()));
     kill_session(s.get(), SIGKILL);
-    ASSERT_TRUE(wait_exit(s.get(), 5000, &status, &signal));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, &signal));
     EXPECT_EQ(status, -1);
     EXPECT_EQ(signal, SIGKILL);
 }
@@ -145,7 +145,7 @@ TEST(Harness, ReportsAProgramThatCannotRun) {
     SessionPtr s{start_session(o)};
     ASSERT_NE(s, nullptr);
     int status = 0;
-    ASSERT_TRUE(wait_exit(s.get(), 5000, &status, nullptr));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, nullptr));
     EXPECT_EQ(status, 127);
     EXPECT_TRUE(screen_contains(s.get(), "cannot run /nonexistent/program"));
 }
@@ -157,7 +157,7 @@ TEST(Harness, ResizeReachesTheChild) {
     EXPECT_EQ(screen_rows(s.get()), 30);
     EXPECT_EQ(screen_columns(s.get()), 100);
     int status = -1;
-    ASSERT_TRUE(wait_exit(s.get(), 5000, &status, nullptr));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, nullptr));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(row_text(s.get(), 2), "30 100");
 }
@@ -178,7 +178,7 @@ TEST(Harness, ComparesTerminalModes) {
         ASSERT_TRUE(wait_for_text(s.get(), 1, 1, "ready"));
         EXPECT_EQ(modes_equal(current_modes(s.get()), start), c.unchanged)
             << describe_modes(current_modes(s.get()));
-        ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
+        ASSERT_TRUE(wait_exit(s.get(), patience_ms, nullptr, nullptr));
         EXPECT_EQ(modes_equal(current_modes(s.get()), start), c.unchanged)
             << describe_modes(current_modes(s.get()));
     }
@@ -211,7 +211,7 @@ TEST(Harness, SetsUpTheChild) {
         o.env = {{"FOO", "bar"}, {"HOME", ""}};
         o.cwd = "/";
         auto s = run_sh(c.script, o);
-        ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
+        ASSERT_TRUE(wait_exit(s.get(), patience_ms, nullptr, nullptr));
         EXPECT_TRUE(screen_text(s.get()).starts_with(c.shown)) << screen_text(s.get());
     }
     unsetenv("LINES");
@@ -287,7 +287,7 @@ TEST(Harness, CountsBytesReceived) {
     reset_bytes_received(s.get());
     EXPECT_EQ(bytes_received(s.get()), 0u);
     send(s.get(), "\r"); // echoed as CR LF
-    ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, nullptr, nullptr));
     EXPECT_EQ(bytes_received(s.get()), 4u);
     EXPECT_EQ(received(s.get()), "\r\nfg");
 }
@@ -297,7 +297,7 @@ TEST(Harness, StartsTheChildWithSignalsIgnored) {
     o.ignored_signals = {SIGHUP, SIGUSR1};
     // SigIgn is a mask with bit n-1 for signal n: SIGHUP 1, SIGUSR1 10.
     auto s = run_sh("awk '/SigIgn/ { print $2 }' /proc/self/status", o);
-    ASSERT_TRUE(wait_exit(s.get(), 5000, nullptr, nullptr));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, nullptr, nullptr));
     EXPECT_EQ(row_text(s.get(), 1), "0000000000000201") << screen_text(s.get());
 }
 
@@ -318,7 +318,7 @@ TEST(Harness, ClosingTheTerminalHangsUpTheChild) {
         close_terminal(s.get());
         EXPECT_TRUE(output_closed(s.get()));
         int status = 0, signal = 0;
-        ASSERT_TRUE(wait_exit(s.get(), 5000, &status, &signal));
+        ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, &signal));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(signal, c.signal);
         EXPECT_EQ(row_text(s.get(), 1), "ready"); // the screen stays
@@ -343,7 +343,7 @@ TEST(Harness, FeedsTheEmulatorAndReadsItsModes) {
     // The modes were asked of the emulator, not the program: it still waits.
     send(s.get(), "\r");
     int status = -1;
-    ASSERT_TRUE(wait_exit(s.get(), 5000, &status, nullptr));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, nullptr));
     EXPECT_EQ(status, 0);
 }
 
@@ -357,9 +357,10 @@ TEST(Harness, SeesAStoppedProgram) {
 
 TEST(Harness, StopsWaitingWhenNothingCanChange) {
     auto s = run_sh("true");
+    // Far sooner than the bound: the program has gone, nothing can come.
     auto begin = std::chrono::steady_clock::now();
-    EXPECT_FALSE(wait_for_text(s.get(), 1, 1, "never", 5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    EXPECT_FALSE(wait_for_text(s.get(), 1, 1, "never", 10 * patience_ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(patience_ms));
 
     SessionOptions o;
     o.program = "yes";

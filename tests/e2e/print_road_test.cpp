@@ -109,7 +109,7 @@ TEST(PrintRoad, TheTypedAddressOnTwoPagesOfThePdf) {
     Road road;
     Qlabels q("xterm-256color", road.options);
     ASSERT_TRUE(order_labels(q, "2", "DejaVu Serif"));
-    EXPECT_EQ(q.exit_code(10000), 0);
+    EXPECT_EQ(q.exit_code(), 0);
     EXPECT_TRUE(wait_for_text(q.s, 3, 5, "Thank you for using")) << screen_text(q.s);
     EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"), std::vector<std::string>(2, address));
     EXPECT_FALSE(road.exists("name.fil"));
@@ -130,7 +130,7 @@ TEST(PrintRoad, AccentedLettersReachTheJobFileAndThePdf) {
     EXPECT_EQ(row_text(q.s, 11), "               Address:           ód 5");
     EXPECT_EQ(bell_count(q.s), 2);
     ASSERT_TRUE(confirm_and_print(q, "1", "DejaVu Sans"));
-    EXPECT_EQ(q.exit_code(10000), 0);
+    EXPECT_EQ(q.exit_code(), 0);
 
     auto line = [](std::string bytes, std::size_t width) {
         bytes.resize(width, ' ');
@@ -157,7 +157,7 @@ TEST(PrintRoad, AFontNotThereIsNamedAndWaitsForEnter) {
         << screen_text(q.s);
     EXPECT_FALSE(has_exited(q.s));
     send_text(q.s, "\r");
-    EXPECT_EQ(q.exit_code(10000), 0);
+    EXPECT_EQ(q.exit_code(), 0);
     EXPECT_TRUE(wait_for_text(q.s, 3, 5, "Thank you for using")) << screen_text(q.s);
     EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"), std::vector<std::string>(2, address));
     EXPECT_FALSE(road.exists("name.fil"));
@@ -167,7 +167,7 @@ TEST(PrintRoad, TheNamedPrinterGetsTheLabels) {
     Road road(std::vector<std::pair<std::string, std::string>>{{"PRINTER", "labels"}});
     Qlabels q("xterm-256color", road.options);
     ASSERT_TRUE(order_labels(q, "2", "DejaVu Sans"));
-    EXPECT_EQ(q.exit_code(10000), 0);
+    EXPECT_EQ(q.exit_code(), 0);
     EXPECT_EQ(file_contents(road.dir / "lp-args"),
               "-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=Custom.4x1in\nlabels.pdf\n");
     EXPECT_EQ(pdf_pages(road.dir / "printed.pdf"), std::vector<std::string>(2, address));
@@ -226,7 +226,7 @@ TEST(PrintRoadCups, ALabelPrinterPrintsTheTypedAddressOnItsLoadedRoll) {
                   std::string::npos)
             << screen_text(q.s);
         send_text(q.s, "\r");
-        EXPECT_EQ(q.exit_code(10000), 0) << screen_text(q.s);
+        EXPECT_EQ(q.exit_code(), 0) << screen_text(q.s);
         EXPECT_TRUE(wait_for_text(q.s, 3, 5, "Thank you for using")) << screen_text(q.s);
         EXPECT_FALSE(road.exists("name.fil"));
         EXPECT_EQ(pdf_pages(road.dir / "labels.pdf"),

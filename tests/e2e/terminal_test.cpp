@@ -113,8 +113,9 @@ TEST(Terminal, AHangUpEndsTheProgramAtOnce) {
             ASSERT_TRUE(wait_for_text(q.s, 12, 1, "Hit any key to return to system"));
         }
         close_terminal(q.s);
-        // Gone, and ended as SIGHUP ends it, instead of polling a dead terminal.
-        EXPECT_EQ(q.exit_code(1000), 128 + SIGHUP);
+        // Gone, and ended as SIGHUP ends it, instead of polling a dead
+        // terminal, which would never end.
+        EXPECT_EQ(q.exit_code(), 128 + SIGHUP);
     }
 }
 

@@ -53,7 +53,7 @@ using Clock = std::chrono::steady_clock;
 // Upper bound on what one pump reads, so a program that writes without pause
 // still lets the caller look at the screen.
 constexpr std::size_t kMaxReadPerPump = 16 * 1024;
-constexpr int kSendTimeoutMs = 5000;
+constexpr int kSendTimeoutMs = patience_ms;
 // Poll interval used only when the kernel cannot signal the child's exit.
 constexpr int kExitTickMs = 10;
 

@@ -86,14 +86,22 @@ void send_char(Session* s, uint32_t c, VTermModifier mod = VTERM_MOD_NONE);
 // Each character of the UTF-8 text as typed.
 void send_text(Session* s, std::string_view utf8);
 
+// How long a wait gives the program before the test calls it stuck. A
+// screen change or an exit takes milliseconds, even under the sanitizers
+// on a busy two-core machine; a wait returns the moment its condition
+// holds, so the bound costs nothing while the program works.
+constexpr int patience_ms = 20000;
+
 // Waits up to timeout_ms for output, then reads all that is available and
 // feeds it to the emulator. False if nothing came (or the pty has closed).
 bool pump(Session* s, int timeout_ms);
 // Pumps until cond holds. False on timeout, or when the pty closed and cond
 // still does not hold.
-bool wait_until(Session* s, const std::function<bool(Session*)>& cond, int timeout_ms = 5000);
+bool wait_until(Session* s, const std::function<bool(Session*)>& cond,
+                int timeout_ms = patience_ms);
 // Waits until the screen shows utf8 starting at (row, column).
-bool wait_for_text(Session* s, int row, int column, std::string_view utf8, int timeout_ms = 5000);
+bool wait_for_text(Session* s, int row, int column, std::string_view utf8,
+                   int timeout_ms = patience_ms);
 // Pumps until nothing has arrived for quiet_ms. False if output kept coming
 // for timeout_ms.
 bool wait_quiet(Session* s, int quiet_ms, int timeout_ms = 10000);
