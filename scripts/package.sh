@@ -29,9 +29,11 @@ for a in "$@"; do
   esac
 done
 
-install_packages
-install_packages git dpkg-dev file
-[ "$check" = no ] || install_packages lintian
+if [ "$check" = no ]; then
+  install_packages "${packages[@]}" "${package_packages[@]}"
+else
+  install_packages "${packages[@]}" "${package_packages[@]}" "${check_packages[@]}"
+fi
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 

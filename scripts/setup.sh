@@ -12,6 +12,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 start_options=(-DQLABELS_TESTS=OFF -DQLABELS_BENCH=OFF -DQLABELS_WERROR=OFF -DQLABELS_SANITIZE=OFF)
 test_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=ON -DQLABELS_WERROR=ON -DQLABELS_SANITIZE=OFF)
 sanitize_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=OFF -DQLABELS_WERROR=ON -DQLABELS_SANITIZE=ON)
+# The second compiler's tree: everything, warnings as errors, unoptimised
+# and without debugging information, which clang builds in a fraction of
+# the time; only its warnings and its unit tests are wanted of it.
+clang_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=ON -DQLABELS_WERROR=ON -DQLABELS_SANITIZE=OFF
+               -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None)
 
 packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libbenchmark-dev libvterm-dev
@@ -21,19 +26,26 @@ packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
 # prints to a real one, with its filters (cups, cups-filters), the label
 # printers' drivers (printer-driver-dymo, printer-driver-ptouch) and a
 # driverless IPP printer to print to (cups-ipp-utils' ippeveprinter, with
-# dbus-daemon for the message bus it will not start without); man to render the manual pages; dialog, the peer
-# the terminal benchmark measures the start's bytes against; the label
-# template database, printed whole by a test; fonts for the Chinese and
-# Devanagari addresses a merge prints (DejaVu has the rest).
+# dbus-daemon for the message bus it will not start without); man to
+# render the manual pages; dialog, the peer the terminal benchmark measures
+# the start's bytes against; the label template database, printed whole by
+# a test; fonts for the Chinese and Devanagari addresses a merge prints
+# (DejaVu has the rest); clang, the second compiler the tests build with.
 test_packages=(cups-daemon cups-client cups cups-filters printer-driver-dymo
-               printer-driver-ptouch cups-ipp-utils dbus-daemon man-db dialog glabels-data fonts-droid-fallback
-               fonts-lohit-deva)
+               printer-driver-ptouch cups-ipp-utils dbus-daemon man-db dialog glabels-data
+               fonts-droid-fallback fonts-lohit-deva clang)
 
-# install_packages [PACKAGE...]: the build's packages, or those named.
+# What making the Debian package needs (git for its dates and changelog),
+# and checking it.
+package_packages=(git dpkg-dev file)
+check_packages=(lintian)
+
+# install_packages PACKAGE...: installs those not installed, all in one go,
+# saying so in one line; apt's own output goes to a log, shown only when
+# it fails. A user without sudo is told every missing package at once.
 install_packages() {
-  local missing=() p wanted=("$@")
-  [ $# -gt 0 ] || wanted=("${packages[@]}")
-  for p in "${wanted[@]}"; do
+  local missing=() p
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -48,9 +60,18 @@ install_packages() {
     }
     sudo=(sudo)
   fi
-  echo "installing: ${missing[*]}" >&2
-  "${sudo[@]}" apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
+  local log
+  log=$(mktemp)
+  echo "setup.sh: installing ${#missing[@]} Debian packages: ${missing[*]}" >&2
+  if ! { "${sudo[@]}" apt-get update -qq &&
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
+    >"$log" 2>&1 </dev/null; then
+    tail -n 40 "$log" >&2
+    rm -f "$log"
+    echo "setup.sh: apt-get could not install them (its last lines above)" >&2
+    exit 1
+  fi
+  rm -f "$log"
 }
 
 # configure_tree DIR [CMAKE OPTIONS...]
@@ -65,10 +86,17 @@ build_tree() {
   cmake --build "$1" -j "$jobs" >&2
 }
 
-# The trees the two commands use.
+# The trees the commands use. The test tree builds the programs and the
+# benchmarks; the tests run from the sanitized tree, and the clang tree
+# builds everything once more with the other compiler.
 build_start() { build_tree "$top/build" "${start_options[@]}"; }
 build_test() {
-  install_packages "${test_packages[@]}"
-  build_tree "$top/build" "${test_options[@]}"
+  local benchmarks=() src
+  for src in "$top"/bench/*.cpp; do
+    benchmarks+=("$(basename "$src" .cpp)")
+  done
+  configure_tree "$top/build" "${test_options[@]}"
+  cmake --build "$top/build" -j "$jobs" --target qlabels qlprint man "${benchmarks[@]}" >&2
   build_tree "$top/build/sanitize" "${sanitize_options[@]}"
+  build_tree "$top/build/clang" "${clang_options[@]}"
 }

@@ -3,7 +3,7 @@
 # programs first on PATH.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-install_packages
+install_packages "${packages[@]}"
 build_start
 export PATH="$top/build/bin:$PATH"
 exec "$top/build/bin/qlabels"
