@@ -20,6 +20,7 @@
 #include "qlprint/stock_list.h"
 #include "qlprint/stock_names.h"
 #include "qlprint/template_database.h"
+#include "tests/qlprint/label_outline.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
@@ -60,52 +61,15 @@ struct Result {
     std::string problem; // why it is wrong; empty when it is right
 };
 
-struct Box {
-    double left, top, right, bottom;
-};
-
-// Why box is not inside the stock's label at cell (on the page it is on),
-// or empty: inside the cell, and inside the shape less its margin.
-std::string outside(const Box& box, const Stock& stock, const Cell& cell, const PageSize& page) {
-    char where[160];
-    std::snprintf(where, sizeof where, " (text %.2f,%.2f-%.2f,%.2f; cell %.2f,%.2f %.2fx%.2f)",
-                  box.left, box.top, box.right, box.bottom, cell.x, cell.y, cell.width,
-                  cell.height);
-    if (box.left < -slack || box.top < -slack || box.right > page.width + slack ||
-        box.bottom > page.height + slack)
-        return std::string("off the page") + where;
-    if (box.left < cell.x - slack || box.top < cell.y - slack ||
-        box.right > cell.x + cell.width + slack || box.bottom > cell.y + cell.height + slack)
-        return std::string("outside the cell") + where;
-    const double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
-    for (const double x : {box.left, box.right})
-        for (const double y : {box.top, box.bottom}) {
-            if (stock.shape == Shape::round || stock.shape == Shape::ellipse) {
-                const double a = cell.width / 2 - stock.margin, b = cell.height / 2 - stock.margin;
-                if (std::pow((x - cx) / a, 2) + std::pow((y - cy) / b, 2) > 1 + 1e-4)
-                    return std::string("outside the shape less its margin") + where;
-            }
-            if (stock.shape == Shape::cd &&
-                (std::hypot(x - cx, y - cy) > stock.disc_radius - stock.margin + slack ||
-                 std::abs(x - cx) > cell.width / 2 - stock.margin + slack))
-                return std::string("outside the disc less its margin") + where;
-            if (stock.shape == Shape::rectangle && stock.corner_radius > 0) {
-                // Past a rounded corner: beyond the circle of its corner.
-                const double r = std::min({stock.corner_radius, cell.width / 2, cell.height / 2});
-                const double dx = std::max(0.0, std::abs(x - cx) - (cell.width / 2 - r));
-                const double dy = std::max(0.0, std::abs(y - cy) - (cell.height / 2 - r));
-                if (std::hypot(dx, dy) > r + slack)
-                    return std::string("past a rounded corner") + where;
-            }
-        }
-    if (stock.shape == Shape::cd) {
-        // The box's point nearest the centre.
-        const double nx = std::clamp(cx, box.left, box.right);
-        const double ny = std::clamp(cy, box.top, box.bottom);
-        if (std::hypot(nx - cx, ny - cy) < stock.hole_radius + stock.margin - slack)
-            return std::string("on the hole or its margin") + where;
+Outline outline_of(Shape shape) {
+    switch (shape) {
+    case Shape::round: return Outline::round;
+    case Shape::ellipse: return Outline::ellipse;
+    case Shape::cd: return Outline::cd;
+    case Shape::rectangle:
+    case Shape::continuous: break;
     }
-    return "";
+    return Outline::rectangle;
 }
 
 // Lays out one label of lines in every cell of a sheet (the one label of
@@ -132,14 +96,18 @@ std::string lay_out(const Stock& stock, const std::vector<std::string>& lines) {
     const int last = block_lines(label) - 1;
     PageSize page = page_size(cell, stock);
     if (is_continuous(stock)) page.height = label_length(placement, label, cell, stock);
+    const LabelOutline outline{
+        outline_of(stock.shape), stock.margin, stock.disc_radius, stock.hole_radius,
+        stock.corner_radius,     page.width,   page.height};
     for (int n = 0; n < labels; ++n) {
         const LabelSpot spot = label_spot(settings, n);
         const double top = spot.y + baseline_of(placement, label, 0) - placement.ascent;
         const double bottom =
             spot.y + baseline_of(placement, label, last) - placement.ascent + placement.line_height;
-        const Box box{spot.x + placement.x, top, spot.x + placement.x + widest, bottom};
+        const Area text{spot.x + placement.x, top, spot.x + placement.x + widest, bottom};
         const Cell own = is_sheet(stock) ? cell_of(stock, n) : Cell{0, 0, page.width, page.height};
-        const std::string problem = outside(box, stock, own, page);
+        const std::string problem =
+            misplaced(text, outline, {own.x, own.y, own.x + own.width, own.y + own.height});
         if (!problem.empty()) return "label " + std::to_string(n + 1) + ": " + problem;
     }
     return "";

@@ -9,6 +9,7 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "tests/qlprint/label_outline.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
@@ -23,8 +24,6 @@ bool have_system_templates() {
     struct stat status {};
     return stat(system_templates, &status) == 0 && S_ISDIR(status.st_mode);
 }
-
-enum class Outline { rectangle, round, ellipse, cd };
 
 // A <Layout> element's figures.
 struct XmlLayout {
@@ -66,41 +65,6 @@ std::vector<std::string> numbered_label(int n) {
     return {word + " " + word + " " + word, word + " " + word, word};
 }
 constexpr std::size_t words_per_label = 6;
-
-// Why a word's box is not inside its label's shape, or empty.
-std::string misplaced(const PdfWord& word, const Sheet& sheet, const Box& cell) {
-    char where[160];
-    std::snprintf(where, sizeof where, " (box %.2f,%.2f-%.2f,%.2f; cell %.2f,%.2f %.2fx%.2f)",
-                  word.x_min, word.y_min, word.x_max, word.y_max, cell.x, cell.y, cell.width,
-                  cell.height);
-    if (word.x_min < -slack || word.y_min < -slack || word.x_max > sheet.page_width + slack ||
-        word.y_max > sheet.page_height + slack)
-        return std::string("off the page") + where;
-    if (word.x_min < cell.x - slack || word.y_min < cell.y - slack ||
-        word.x_max > cell.x + cell.width + slack || word.y_max > cell.y + cell.height + slack)
-        return std::string("outside the cell") + where;
-    const double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
-    const double xs[] = {word.x_min, word.x_max}, ys[] = {word.y_min, word.y_max};
-    for (const double x : xs)
-        for (const double y : ys) {
-            if (sheet.outline == Outline::round || sheet.outline == Outline::ellipse) {
-                const double a = cell.width / 2 - sheet.margin, b = cell.height / 2 - sheet.margin;
-                if (std::pow((x - cx) / a, 2) + std::pow((y - cy) / b, 2) > 1 + 1e-4)
-                    return std::string("outside the shape less its margin") + where;
-            }
-            if (sheet.outline == Outline::cd &&
-                std::hypot(x - cx, y - cy) > sheet.disc - sheet.margin + slack)
-                return std::string("outside the disc less its margin") + where;
-        }
-    if (sheet.outline == Outline::cd) {
-        // The box's point nearest the centre.
-        const double nx = std::clamp(cx, word.x_min, word.x_max);
-        const double ny = std::clamp(cy, word.y_min, word.y_max);
-        if (std::hypot(nx - cx, ny - cy) < sheet.hole + sheet.margin - slack)
-            return std::string("on the hole or its margin") + where;
-    }
-    return "";
-}
 
 // A database template printed full, one label a cell: each label's words
 // inside the cell and shape the XML gives, and on the page.
@@ -236,7 +200,13 @@ TEST(QlprintTemplates, EveryLabelInTheCellTheXmlGives) {
             const std::size_t n = std::stoul(word.text.substr(1));
             ASSERT_TRUE(word.text[0] == 'L' && n >= 1 && n <= cells.size()) << word.text;
             ++words_of[n];
-            EXPECT_EQ(misplaced(word, sheet, cells[n - 1]), "") << "label " << n;
+            const Box& cell = cells[n - 1];
+            EXPECT_EQ(misplaced({word.x_min, word.y_min, word.x_max, word.y_max},
+                                {sheet.outline, sheet.margin, sheet.disc, sheet.hole, 0,
+                                 sheet.page_width, sheet.page_height},
+                                {cell.x, cell.y, cell.x + cell.width, cell.y + cell.height}),
+                      "")
+                << "label " << n;
         }
         EXPECT_EQ(words_of.size(), cells.size());
         for (const auto& [n, count] : words_of)
