@@ -1,11 +1,18 @@
 // qlprint --merge on 10,000 and 32,767 distinct UTF-8 addresses from CSV on
-// 5160 sheets, beside a floor: a program that draws the same lines with
-// cairo alone into a PDF of the same pages, one cairo_show_glyphs a line,
-// its font loaded once and its glyphs looked up without shaping. Both run
-// as whole programs; each reports its peak resident size, and qlprint its
-// time as a multiple of the floor's. Where the desktop label designer's
-// batch printer (glabels-3-batch) is installed, it prints 1,000 of the
-// addresses on the same stock beside qlprint, and the ratio is printed.
+// 5160 sheets, beside two floors: programs that draw the same lines into a
+// PDF of the same pages at one size, the font loaded once and each page's
+// glyphs drawn in one call. The shaping floor shapes each line once with
+// Pango, as qlprint must (real glyphs and advances, with kerning and
+// ligatures), the whole line one item in the one font it loaded, and hands
+// cairo the page's text and clusters with its glyphs, so its PDF's text
+// reads as qlprint's; it leaves out what qlprint also does: font fallback,
+// fitting the size to each label, and reading the CSV. The unshaped floor
+// uses cairo alone, its glyphs looked up by cairo's toy font API without
+// shaping (no kerning, ligatures or font fallback). All run as whole
+// programs; each reports its peak resident size, and qlprint its time as a
+// multiple of each floor's. Where the desktop label designer's batch
+// printer (glabels-3-batch) is installed, it prints 1,000 of the addresses
+// on the same stock beside qlprint, and the ratio is printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +24,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <pango/pangocairo.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,9 +40,9 @@ struct Files {
 };
 
 // count addresses, every one different, in Latin letters with accents,
-// Greek and Cyrillic (all in the default font, so the floor needs no
-// fallback): as CSV for qlprint, and as lines for the floor (a blank line
-// after each address).
+// Greek and Cyrillic (all in the default font, so the unshaped floor needs
+// no fallback): as CSV for qlprint, and as lines for the floors (a blank
+// line after each address).
 Files make_files(int count) {
     char name[] = "/tmp/bench-merge-XXXXXX";
     Files files;
@@ -96,9 +104,134 @@ int run(const std::vector<std::string>& argv, const std::string& dir, long& max_
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The floor: the lines file drawn on 5160 sheets at one size, the label's
-// lines from its cell's margins down.
-int floor_program(const char* lines_path, const char* pdf_path) {
+// The unshaped floor's lines: glyphs from cairo's toy font API, looked up
+// character by character, no shaping, and a page's drawn in one call.
+struct ToyFont {
+    cairo_scaled_font_t* font = nullptr;
+    std::vector<cairo_glyph_t> page; // the glyphs of the page being drawn
+
+    // cairo's own font lookup, through fontconfig, once.
+    ToyFont(cairo_t* cr, double size) {
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, size);
+        font = cairo_get_scaled_font(cr);
+    }
+
+    void draw(const std::string& line, double x, double baseline) {
+        cairo_glyph_t* found = nullptr;
+        int count = 0;
+        cairo_scaled_font_text_to_glyphs(font, x, baseline, line.data(),
+                                         static_cast<int>(line.size()), &found, &count, nullptr,
+                                         nullptr, nullptr);
+        page.insert(page.end(), found, found + count);
+        cairo_glyph_free(found);
+    }
+
+    void end_page(cairo_t* cr) {
+        cairo_show_glyphs(cr, page.data(), static_cast<int>(page.size()));
+        page.clear();
+    }
+};
+
+// The shaping floor's lines: each shaped once by Pango with the one font
+// loaded, the whole line a single item, and a page's glyphs drawn in one
+// call with its text. That is the least a program that shapes its lines
+// must do; it leaves out font fallback, fitting the size to each label and
+// reading CSV.
+struct PangoShaping {
+    PangoContext* context = nullptr;
+    PangoFont* font = nullptr;
+    PangoAnalysis analysis{};           // one for every line: the font, left to right
+    PangoLanguage* language = nullptr;  // the context's, for Latin lines
+    PangoGlyphString* glyphs = nullptr; // reused by every line
+    // The page being drawn: its glyphs, and its text and clusters, so the
+    // PDF's text reads as typed where glyphs are ligatures, as qlprint's.
+    std::vector<cairo_glyph_t> page;
+    std::string text;
+    std::vector<cairo_text_cluster_t> clusters;
+
+    // The font loaded once, in the PDF's units (points, as the toy font's
+    // size). The PDF surface turns hinting off, and positions stay
+    // unrounded, as qlprint has them.
+    PangoShaping(cairo_t* cr, double size)
+        : context(pango_cairo_create_context(cr)), glyphs(pango_glyph_string_new()) {
+        pango_context_set_round_glyph_positions(context, FALSE);
+        PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
+        pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+        font = pango_context_load_font(context, description);
+        pango_font_description_free(description);
+        language = pango_context_get_language(context);
+        analysis.font = font;
+        analysis.level = 0;
+        analysis.gravity = PANGO_GRAVITY_SOUTH;
+        analysis.script = PANGO_SCRIPT_LATIN;
+        analysis.language = language;
+        cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
+    }
+    PangoShaping(const PangoShaping&) = delete;
+    PangoShaping& operator=(const PangoShaping&) = delete;
+    ~PangoShaping() {
+        pango_glyph_string_free(glyphs);
+        g_object_unref(font);
+        g_object_unref(context);
+    }
+
+    // Shaped in the script of its letters (each line has one), so the
+    // font's rules for Greek and Cyrillic apply to them.
+    void draw(const std::string& line, double x, double baseline) {
+        GUnicodeScript script = G_UNICODE_SCRIPT_LATIN;
+        for (const char* p = line.c_str(); *p; p = g_utf8_next_char(p)) {
+            const GUnicodeScript own = g_unichar_get_script(g_utf8_get_char(p));
+            if (own != G_UNICODE_SCRIPT_COMMON && own != G_UNICODE_SCRIPT_INHERITED) {
+                script = own;
+                break;
+            }
+        }
+        if (script != static_cast<GUnicodeScript>(analysis.script)) {
+            analysis.script = static_cast<guint8>(script);
+            PangoLanguage* sample =
+                pango_script_get_sample_language(static_cast<PangoScript>(script));
+            analysis.language = script == G_UNICODE_SCRIPT_LATIN || !sample ? language : sample;
+        }
+        const int length = static_cast<int>(line.size());
+        pango_shape_with_flags(line.data(), length, line.data(), length, &analysis, glyphs,
+                               PANGO_SHAPE_NONE);
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            const PangoGlyphGeometry& geometry = glyphs->glyphs[i].geometry;
+            page.push_back({glyphs->glyphs[i].glyph,
+                            x + static_cast<double>(geometry.x_offset) / PANGO_SCALE,
+                            baseline + static_cast<double>(geometry.y_offset) / PANGO_SCALE});
+            x += static_cast<double>(geometry.width) / PANGO_SCALE;
+        }
+        // A cluster is the glyphs from one byte offset, left to right; its
+        // num_bytes holds that offset until the next cluster's is known.
+        const std::size_t first = clusters.size();
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            if (i == 0 || glyphs->log_clusters[i] != glyphs->log_clusters[i - 1])
+                clusters.push_back({glyphs->log_clusters[i], 0});
+            ++clusters.back().num_glyphs;
+        }
+        for (std::size_t c = first; c < clusters.size(); ++c) {
+            const int end = c + 1 < clusters.size() ? clusters[c + 1].num_bytes : length;
+            clusters[c].num_bytes = end - clusters[c].num_bytes;
+        }
+        text += line;
+    }
+
+    void end_page(cairo_t* cr) {
+        cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), page.data(),
+                               static_cast<int>(page.size()), clusters.data(),
+                               static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+        page.clear();
+        text.clear();
+        clusters.clear();
+    }
+};
+
+// A floor: the lines file drawn on 5160 sheets at one size by Lines, the
+// label's lines from its cell's margins down.
+template <typename Lines> int floor_program(const char* lines_path, const char* pdf_path) {
     const Stock& stock = *find_stock("5160");
     std::ifstream in(lines_path, std::ios::binary);
     std::vector<std::vector<std::string>> labels(1);
@@ -115,38 +248,48 @@ int floor_program(const char* lines_path, const char* pdf_path) {
     cairo_surface_t* surface =
         cairo_pdf_surface_create(pdf_path, stock.page_width, stock.page_height);
     cairo_t* cr = cairo_create(surface);
-    // cairo's own font lookup, through fontconfig, once.
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     const double size = 12;
-    cairo_set_font_size(cr, size);
-    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
-    const int per_sheet = labels_per_sheet(stock);
-    std::vector<cairo_glyph_t> glyphs;
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        const int index = static_cast<int>(k) % per_sheet;
-        if (k > 0 && index == 0) cairo_show_page(cr);
-        const Cell cell = cell_of(stock, index);
-        double baseline = cell.y + 4.5 + size;
-        for (const std::string& line : labels[k]) {
-            cairo_glyph_t* found = nullptr;
-            int count = 0;
-            cairo_scaled_font_text_to_glyphs(font, cell.x + 18, baseline, line.data(),
-                                             static_cast<int>(line.size()), &found, &count, nullptr,
-                                             nullptr, nullptr);
-            cairo_show_glyphs(cr, found, count);
-            cairo_glyph_free(found);
-            baseline += size * 1.17;
+    bool good = true;
+    {
+        Lines lines(cr, size);
+        const int per_sheet = labels_per_sheet(stock);
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            const int index = static_cast<int>(k) % per_sheet;
+            if (k > 0 && index == 0) {
+                lines.end_page(cr);
+                cairo_show_page(cr);
+            }
+            const Cell cell = cell_of(stock, index);
+            double baseline = cell.y + 4.5 + size;
+            for (const std::string& line : labels[k]) {
+                lines.draw(line, cell.x + 18, baseline);
+                baseline += size * 1.17;
+            }
         }
+        lines.end_page(cr);
+        cairo_show_page(cr);
+        good = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     }
-    cairo_show_page(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    const bool good = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    good = good && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return good ? 0 : 1;
 }
 
-std::map<int, double> floor_seconds; // by the addresses' count, per run
+// The programs timed, on the files made: each floor is this program again.
+std::vector<std::string> unshaped_floor(const Files& made) {
+    return {"/proc/self/exe", "--floor", made.lines, made.dir + "/floor.pdf"};
+}
+std::vector<std::string> shaping_floor(const Files& made) {
+    return {"/proc/self/exe", "--shaping-floor", made.lines, made.dir + "/shaping-floor.pdf"};
+}
+std::vector<std::string> qlprint_merge(const Files& made) {
+    return {QLPRINT_BIN, "--merge", made.csv, "+st", "5160"};
+}
+
+// Each floor's mean seconds a run, by the addresses' count.
+std::map<int, double> unshaped_seconds, shaping_seconds;
 
 // One run of argv in dir, in seconds (-1 when it failed), and its peak size.
 double timed_run(const std::vector<std::string>& argv, const std::string& dir, long& rss) {
@@ -167,34 +310,45 @@ double mean_seconds(benchmark::State& state, const std::vector<std::string>& arg
     return total / static_cast<double>(state.iterations());
 }
 
-void BM_CairoFloor(benchmark::State& state) {
+// A floor's runs; its mean time is kept for qlprint's ratio to it.
+void floor_benchmark(benchmark::State& state, std::vector<std::string> (*argv)(const Files&),
+                     std::map<int, double>& kept, const char* failed) {
     const int count = static_cast<int>(state.range(0));
     const Files& made = files(count);
     long rss = 0;
-    const double seconds = mean_seconds(
-        state, {"/proc/self/exe", "--floor", made.lines, made.dir + "/floor.pdf"}, made.dir, rss);
+    const double seconds = mean_seconds(state, argv(made), made.dir, rss);
     if (seconds < 0) {
-        state.SkipWithError("the floor failed");
+        state.SkipWithError(failed);
         return;
     }
-    floor_seconds[count] = seconds;
+    kept[count] = seconds;
     state.counters["addresses"] = count;
     state.counters["peak_MB"] = static_cast<double>(rss) / 1024;
+}
+
+void BM_CairoFloor(benchmark::State& state) {
+    floor_benchmark(state, unshaped_floor, unshaped_seconds, "the unshaped floor failed");
+}
+
+void BM_PangoFloor(benchmark::State& state) {
+    floor_benchmark(state, shaping_floor, shaping_seconds, "the shaping floor failed");
 }
 
 void BM_QlprintMerge(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const Files& made = files(count);
     long rss = 0;
-    const double seconds =
-        mean_seconds(state, {QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, rss);
+    const double seconds = mean_seconds(state, qlprint_merge(made), made.dir, rss);
     if (seconds < 0) {
         state.SkipWithError("qlprint failed");
         return;
     }
     state.counters["addresses"] = count;
     state.counters["peak_MB"] = static_cast<double>(rss) / 1024;
-    if (floor_seconds.count(count)) state.counters["x_floor"] = seconds / floor_seconds[count];
+    if (shaping_seconds.count(count))
+        state.counters["x_shaping_floor"] = seconds / shaping_seconds[count];
+    if (unshaped_seconds.count(count))
+        state.counters["x_unshaped_floor"] = seconds / unshaped_seconds[count];
 }
 
 // The designer's own document for the CSV: Avery 5160, the address in
@@ -231,8 +385,7 @@ double qlprint_peer_seconds = 0, glabels_seconds = 0;
 void BM_QlprintMerge1000(benchmark::State& state) {
     const Files& made = files(peer_count);
     long rss = 0;
-    qlprint_peer_seconds =
-        mean_seconds(state, {QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, rss);
+    qlprint_peer_seconds = mean_seconds(state, qlprint_merge(made), made.dir, rss);
     if (qlprint_peer_seconds < 0) state.SkipWithError("qlprint failed");
 }
 
@@ -251,6 +404,12 @@ BENCHMARK(BM_CairoFloor)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_PangoFloor)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_QlprintMerge)
     ->Arg(10000)
     ->Arg(32767)
@@ -261,7 +420,10 @@ BENCHMARK(BM_QlprintMerge)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--floor") return floor_program(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--floor")
+        return floor_program<ToyFont>(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--shaping-floor")
+        return floor_program<PangoShaping>(argv[2], argv[3]);
     const bool peer = access(glabels_batch, X_OK) == 0;
     if (peer) {
         benchmark::RegisterBenchmark("BM_QlprintMerge1000", BM_QlprintMerge1000)
@@ -283,31 +445,33 @@ int main(int argc, char** argv) {
                     "needs %.3f of its time\n",
                     peer_count, qlprint_peer_seconds * 1e3, glabels_seconds * 1e3,
                     qlprint_peer_seconds / glabels_seconds);
-    // The ratio to the floor, from the best of five rounds that run the
-    // two in turn, so a busy moment of the machine does not fall on one
+    // The ratios to the floors, from the best of five rounds that run the
+    // three in turn, so a busy moment of the machine does not fall on one
     // side alone.
     for (const int count : {10000, 32767}) {
         const Files& made = files(count);
-        double floor_best = 1e9, qlprint_best = 1e9;
-        long floor_rss = 0, qlprint_rss = 0;
+        const std::vector<std::string> programs[] = {unshaped_floor(made), shaping_floor(made),
+                                                     qlprint_merge(made)};
+        const char* const names[] = {"the unshaped floor", "the shaping floor", "qlprint"};
+        double best[] = {1e9, 1e9, 1e9};
+        long rss[] = {0, 0, 0};
         for (int round = 0; round < 5; ++round) {
-            const double a =
-                timed_run({"/proc/self/exe", "--floor", made.lines, made.dir + "/floor.pdf"},
-                          made.dir, floor_rss);
-            const double b =
-                timed_run({QLPRINT_BIN, "--merge", made.csv, "+st", "5160"}, made.dir, qlprint_rss);
-            if (a < 0 || b < 0) {
-                std::fprintf(stderr, "%s failed\n", a < 0 ? "the floor" : "qlprint");
-                return 1;
+            for (int p = 0; p < 3; ++p) {
+                const double seconds = timed_run(programs[p], made.dir, rss[p]);
+                if (seconds < 0) {
+                    std::fprintf(stderr, "%s failed\n", names[p]);
+                    return 1;
+                }
+                best[p] = std::min(best[p], seconds);
             }
-            floor_best = std::min(floor_best, a);
-            qlprint_best = std::min(qlprint_best, b);
         }
-        std::printf("%d distinct addresses on 5160, best of 5: floor %.0f ms (%.1f MB), qlprint "
-                    "%.0f ms (%.1f MB), %.2f times the floor (at most 1.5, under 40 MB)\n",
-                    count, floor_best * 1e3, static_cast<double>(floor_rss) / 1024,
-                    qlprint_best * 1e3, static_cast<double>(qlprint_rss) / 1024,
-                    qlprint_best / floor_best);
+        auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
+        std::printf("%d distinct addresses on 5160, best of 5 rounds: floor (cairo toy font, no "
+                    "shaping) %.0f ms (%.1f MB), floor (Pango shaping) %.0f ms (%.1f MB), qlprint "
+                    "%.0f ms (%.1f MB): %.2f times the shaping floor, %.2f times the unshaped "
+                    "floor\n",
+                    count, best[0] * 1e3, mb(rss[0]), best[1] * 1e3, mb(rss[1]), best[2] * 1e3,
+                    mb(rss[2]), best[2] / best[1], best[2] / best[0]);
     }
     for (const int count : {peer_count, 10000, 32767}) {
         long rss = 0;
