@@ -62,7 +62,9 @@ install_packages() {
   fi
   local log
   log=$(mktemp)
-  echo "setup.sh: installing ${#missing[@]} Debian packages: ${missing[*]}" >&2
+  local count="${#missing[@]} Debian packages"
+  [ ${#missing[@]} -gt 1 ] || count="1 Debian package"
+  echo "setup.sh: installing $count: ${missing[*]}" >&2
   if ! { "${sudo[@]}" apt-get update -qq &&
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
     >"$log" 2>&1 </dev/null; then
