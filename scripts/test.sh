@@ -37,9 +37,10 @@ fi
 # Why each allowed skip skipped: the line after the test's own "Skipped".
 skip_reasons=$(grep -h -A1 ': Skipped$' Testing/Temporary/LastTest.log 2>/dev/null |
   grep -v -e ': Skipped$' -e '^--$' | sort -u || true)
-# The slowest tests, for the summary.
+# The slowest tests, for the summary (awk reads to the end: a reader that
+# stopped early would fail the pipe).
 slowest=$(grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" |
-  sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 s  \1/' | sort -rn | head -n 3)
+  sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 s  \1/' | sort -rn | awk 'NR <= 3')
 
 # Every test binary must have contributed tests; a missing source glob or
 # an option left off would otherwise pass with fewer tests.
