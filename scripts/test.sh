@@ -3,7 +3,10 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, the unit tests of a clang
 # build, the benchmarks, then the Debian package and its checks. Fails when
 # something that should have run did not; ends with a summary.
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails says where, once (not again from each subshell).
+trap 'status=$?; [ "$BASHPID" != "$$" ] ||
+  echo "test.sh: stopped: line $LINENO failed (status $status)" >&2' ERR
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # Every package any step needs, asked for at once.
 install_packages "${packages[@]}" "${test_packages[@]}" "${package_packages[@]}" \
