@@ -56,6 +56,9 @@ constexpr std::size_t kMaxReadPerPump = 16 * 1024;
 constexpr int kSendTimeoutMs = patience_ms;
 // Poll interval used only when the kernel cannot signal the child's exit.
 constexpr int kExitTickMs = 10;
+// How often a wait looks at its condition while no output comes: some
+// change without a byte of output (the terminal's modes, a stopped child).
+constexpr int kConditionTickMs = 10;
 
 Clock::time_point deadline_after(int ms) {
     return Clock::now() + std::chrono::milliseconds(ms);
@@ -514,7 +517,7 @@ bool wait_until(Session* s, const std::function<bool(Session*)>& cond, int timeo
         if (s->eof)
             wait_for_event(s, left);
         else
-            pump(s, left);
+            pump(s, std::min(left, kConditionTickMs));
     }
 }
 

@@ -95,8 +95,9 @@ constexpr int patience_ms = 20000;
 // Waits up to timeout_ms for output, then reads all that is available and
 // feeds it to the emulator. False if nothing came (or the pty has closed).
 bool pump(Session* s, int timeout_ms);
-// Pumps until cond holds. False on timeout, or when the pty closed and cond
-// still does not hold.
+// Pumps until cond holds, looked at after each read and every 10 ms
+// between. False on timeout, or when the pty closed and cond still does
+// not hold.
 bool wait_until(Session* s, const std::function<bool(Session*)>& cond,
                 int timeout_ms = patience_ms);
 // Waits until the screen shows utf8 starting at (row, column).
