@@ -29,11 +29,9 @@ for a in "$@"; do
   esac
 done
 
-if [ "$check" = no ]; then
-  install_packages "${packages[@]}" "${package_packages[@]}"
-else
-  install_packages "${packages[@]}" "${package_packages[@]}" "${check_packages[@]}"
-fi
+checking=()
+[ "$check" = no ] || checking=("${check_packages[@]}")
+install_packages "${packages[@]}" "${package_packages[@]}" "${checking[@]}"
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 

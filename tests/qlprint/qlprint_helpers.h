@@ -44,11 +44,12 @@ using EnvVars = std::vector<std::pair<std::string, std::string>>;
 // Runs argv[0] with the rest as its arguments in directory dir, its input
 // from /dev/null, with QLPRINT_PDF set to pdf_env (unset when empty) and
 // then env; killed after seconds (a run takes well under one, even under
-// the sanitizers on a busy machine: the bound only ends a hang). LPDEST, PRINTER, QLPRINT_WAIT and
-// the stock settings are unset unless env sets them, so no printer of the tests' own environment
-// gets a job; HOME is dir, XDG_CONFIG_HOME dir/.config, XDG_CACHE_HOME dir/.cache and XDG_DATA_DIRS
-// dir/.local/share, so no configuration or template database but the
-// test's own is read.
+// the sanitizers on a busy machine: the bound only ends a hang). LPDEST,
+// PRINTER, QLPRINT_WAIT and the stock settings are unset unless env sets
+// them, so no printer of the tests' own environment gets a job; HOME is
+// dir, XDG_CONFIG_HOME dir/.config, XDG_CACHE_HOME dir/.cache and
+// XDG_DATA_DIRS dir/.local/share, so no configuration or template database
+// but the test's own is read.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
                       const std::string& pdf_env = "", int seconds = 20, const EnvVars& env = {});
 
