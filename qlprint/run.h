@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qlprint/settings.h"
+#include "qlprint/settings/settings.h"
 
 // Where the PDF goes when QLPRINT_PDF names no path.
 constexpr const char* default_pdf_path = "labels.pdf";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qlprint/stock.h"
+#include "qlprint/stock/stock.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "qlprint/diagnostics.h"
-#include "qlprint/layout.h"
-#include "qlprint/stock.h"
-#include "qlprint/stock_list.h"
-#include "qlprint/stock_names.h"
-#include "qlprint/template_database.h"
+#include "qlprint/layout/layout.h"
+#include "qlprint/stock/stock.h"
+#include "qlprint/stock/stock_list.h"
+#include "qlprint/stock/stock_names.h"
+#include "qlprint/stock/template_database.h"
 #include "tests/qlprint/label_outline.h"
 #include "tests/qlprint/qlprint_helpers.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <sys/stat.h>
 
-#include "qlprint/job_file.h"
+#include "qlprint/input/job_file.h"
 #include "qlprint/run.h"
 #include "tests/qlprint/qlprint_helpers.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <sys/stat.h>
 
-#include "qlprint/stock.h"
+#include "qlprint/stock/stock.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "qlprint/length.h"
-#include "qlprint/stock.h"
+#include "qlprint/stock/stock.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {

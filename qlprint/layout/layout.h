@@ -1,0 +1,104 @@
+// Where the lines go: on the roll every label on a page of its own, on
+// sheet stock every label in a cell of its own, its lines flowing
+// down from the top margin at the left margin, one font size for the whole
+// job. Pure arithmetic over a measuring seam, so the fitting can be tested
+// with made-up metrics.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "qlprint/diagnostics.h"
+#include "qlprint/input/job_file.h"
+#include "qlprint/settings/options.h"
+
+// The font's line at one size, in points.
+struct LineBox {
+    double height = 0; // the line height: one text line to the next
+    double ascent = 0; // from the top of a line to its baseline
+};
+
+struct Measure {
+    std::function<double(const std::string& text, double size)> width; // advance width
+    std::function<LineBox(double size)> line;
+};
+
+// The size range of a font: a size given outside it is refused, and a job
+// that does not fit even at the least size is not printed.
+constexpr double min_font_size = 1.0;
+constexpr double max_font_size = 1000.0;
+
+// Sizes go in steps of 1/1024 point, the text engine's unit.
+constexpr double size_step = 1.0 / 1024;
+
+struct Placement {
+    double size = 0;   // the font size, points
+    double x = 0;      // the left end of every line
+    double top = 0;    // the top of the room lines go in, from the page's top
+    double room = 0;   // its height
+    double ascent = 0; // from a line's top to its baseline
+    double line_height = 0;
+    VerticalAlign align = VerticalAlign::top; // where a label's lines sit in the room
+};
+
+// The lines of a label's text block: up to its last line that is not
+// blank (a blank line between others keeps its place).
+int block_lines(const Label& label);
+
+// The baseline of a label's line (0-based) on its page: the block at the
+// top, centre or bottom of the room.
+double baseline_of(const Placement& placement, const Label& label, int line);
+
+// Places the job's labels. With no fixed size, the largest size at which
+// every label's lines fit the page's printable height and every line its
+// printable width; with one, that size. A label that then runs outside
+// the room (wider or taller) fails, naming the first one and, for a fixed
+// size, the largest size that fits: no label is printed beyond its edges.
+//
+// A label's move directive comes after its last line; the next label starts
+// a page of its own, so the move changes nothing printed.
+Placement place_labels(const Job& job, const Options& options, std::optional<double> fixed_size,
+                       const Measure& measure, VerticalAlign align = VerticalAlign::top);
+
+// The options a label is laid out with: on the roll those given; on sheet
+// stock the page is the cell with qlprint's default margins inside it, so
+// +pl, +pw, +lm, -tm and -bm give way to the stock. A +pw, or a +pl or +lm
+// other than the print command's own (1i, .5i), is reported once, as lost.
+// Fails, naming the margins, when a page or cell leaves no room.
+// On a round, elliptic or CD label the room is the largest rectangle
+// inside its shape; on a continuous roll, as long as its longest label.
+Options cell_options(const Options& options, const Stock& stock, Reports& reports);
+
+// How long a label of a continuous roll is: its lines and margins, no
+// less than the roll's least length and no more than its greatest.
+double label_length(const Placement& placement, const Label& label, const Options& cell,
+                    const Stock& stock);
+
+// The first label that would leave its page, or none (label -1): on sheet
+// stock the first whose cell, moved by the offsets, is not wholly on the
+// sheet; on the roll, the room inside the label's margins. cell is what
+// cell_options gives; labels the job's count.
+struct OffPage {
+    int label = -1;        // from 0, in the job
+    int cell = 0;          // from 0, on its sheet
+    double by = 0;         // how far past the edge, points
+    int axis = 0;          // 0: across (+xo), 1: down (+yo)
+    const char* side = ""; // "left", "right", "top", "bottom"
+};
+OffPage off_page(const Settings& settings, const Options& cell, int labels);
+
+// The PDF's page: the roll's label, or the sheet; on a continuous roll,
+// the first page's size until each label's length is known.
+struct PageSize {
+    double width = 0, height = 0;
+};
+PageSize page_size(const Options& options, const Stock& stock);
+
+// Where the job's label (from 0) goes: its page (from 0), and the top-left
+// corner of its cell with the printer's offsets added.
+struct LabelSpot {
+    int page = 0;
+    double x = 0, y = 0;
+};
+LabelSpot label_spot(const Settings& settings, int label);

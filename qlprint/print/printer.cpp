@@ -1,0 +1,153 @@
+#include "qlprint/print/printer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "qlprint/length.h"
+
+extern char** environ;
+
+std::optional<std::string> print_destination(const char* lpdest, const char* printer) {
+    if (lpdest && *lpdest) return std::string(lpdest);
+    if (printer && *printer && std::strcmp(printer, "lp") != 0) return std::string(printer);
+    return std::nullopt;
+}
+
+namespace {
+
+// Inches with up to four decimals, trailing zeros dropped: "4", "0.5".
+std::string inches_number(double points) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", points / points_per_inch);
+    std::string number = text;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number;
+}
+
+// The most of the command's output kept for the message.
+constexpr std::size_t max_output = 2000;
+
+} // namespace
+
+std::string media_name(const Options& options) {
+    constexpr double in = points_per_inch, mm = points_per_inch / 25.4;
+    // Standard sizes by the names CUPS takes: Letter and A4 as every queue
+    // knows them, the rest by their PWG 5101.1 self-describing names.
+    static const struct {
+        const char* name;
+        double width, height;
+    } standard[] = {
+        {"Letter", 8.5 * in, 11 * in},
+        {"A4", 210 * mm, 297 * mm},
+        {"na_legal_8.5x14in", 8.5 * in, 14 * in},
+        {"na_executive_7.25x10.5in", 7.25 * in, 10.5 * in},
+        {"na_ledger_11x17in", 11 * in, 17 * in},
+        {"na_index-4x6_4x6in", 4 * in, 6 * in},
+        {"na_5x7_5x7in", 5 * in, 7 * in},
+        {"iso_a3_297x420mm", 297 * mm, 420 * mm},
+        {"iso_a5_148x210mm", 148 * mm, 210 * mm},
+        {"iso_a6_105x148mm", 105 * mm, 148 * mm},
+        {"iso_b5_176x250mm", 176 * mm, 250 * mm},
+        {"jis_b5_182x257mm", 182 * mm, 257 * mm},
+    };
+    // Within a quarter of a millimetre: a size given in the other unit.
+    constexpr double near = 0.25 * mm;
+    for (const auto& size : standard)
+        if (std::abs(options.page_width - size.width) < near &&
+            std::abs(options.page_length - size.height) < near)
+            return size.name;
+    return "Custom." + inches_number(options.page_width) + "x" +
+           inches_number(options.page_length) + "in";
+}
+
+std::vector<std::string> lp_command(const std::string& destination, const Options& options,
+                                    const std::string& pdf_path) {
+    return lp_command(destination, media_name(options), pdf_path);
+}
+
+std::string custom_media_name(double width, double length) {
+    auto millimetres = [](double points) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", points / points_per_inch * 25.4);
+        std::string number = text;
+        number.erase(number.find_last_not_of('0') + 1);
+        if (number.back() == '.') number.pop_back();
+        return number;
+    };
+    return "Custom." + millimetres(width) + "x" + millimetres(length) + "mm";
+}
+
+std::vector<std::string> lp_command(const std::string& destination, const std::string& media,
+                                    const std::string& pdf_path, int first, int last) {
+    // A file name starting with '-' would be read as an option.
+    const std::string file = pdf_path.empty() || pdf_path[0] != '-' ? pdf_path : "./" + pdf_path;
+    std::vector<std::string> command = {
+        "lp", "-d", destination, "-o", "print-scaling=none", "-o", "media=" + media};
+    if (first > 0)
+        command.insert(command.end(), {"-P", std::to_string(first) + "-" + std::to_string(last)});
+    command.push_back(file);
+    return command;
+}
+
+std::string run_print_command(const std::vector<std::string>& argv) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return argv[0] + ": cannot run: " + std::strerror(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (error != 0) {
+        close(out[0]);
+        return argv[0] + ": cannot run: " + std::strerror(error);
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (output.size() < max_output)
+            output.append(buffer,
+                          std::min(static_cast<std::size_t>(n), max_output - output.size()));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    // Its lines joined into one, blanks at either end dropped.
+    for (char& c : output)
+        if (c == '\n' || c == '\r') c = ' ';
+    const std::size_t first = output.find_first_not_of(' ');
+    output = first == std::string::npos
+                 ? ""
+                 : output.substr(first, output.find_last_not_of(' ') - first + 1);
+    char ending[64];
+    if (WIFEXITED(status))
+        std::snprintf(ending, sizeof ending, "exit status %d", WEXITSTATUS(status));
+    else
+        std::snprintf(ending, sizeof ending, "ended by signal %d", WTERMSIG(status));
+    // Its message names it already, as lp's do: "lp: ...".
+    const std::string name = argv[0] + ":";
+    if (output.compare(0, name.size(), name) != 0)
+        output = name + (output.empty() ? "" : " ") + output;
+    return output + " (" + ending + ")";
+}

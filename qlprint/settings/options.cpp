@@ -1,0 +1,149 @@
+#include "qlprint/settings/options.h"
+
+#include <charconv>
+
+#include "qlprint/diagnostics.h"
+#include "qlprint/input/text_encoding.h"
+#include "qlprint/length.h"
+
+namespace {
+
+bool is_option(const std::string& word) {
+    for (const char* option : {"+fo", "+pl", "+lm", "+pw", "-tm", "-bm", "+st", "+sl", "+xo", "+yo",
+                               "+pv", "+va", "+cp", "--merge-format", "--merge-type", "--encoding",
+                               "--fields", "--home-country", "--min-size"})
+        if (word == option) return true;
+    return false;
+}
+
+// The length after option at args[i], which it consumes.
+double length_argument(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size()) fail(option + ": a length is missing");
+    const std::string& text = args[++i];
+    const std::optional<double> length = parse_length(text);
+    if (!length)
+        fail(option + ": \"" + text +
+             "\" is not a length (a number, then i, c, m or p; up to 200 inches)");
+    return *length;
+}
+
+// The text after option at args[i], which it consumes.
+Given setting_argument(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& option = args[i];
+    if (i + 1 >= args.size()) fail(option + ": a value is missing");
+    return {args[++i], option};
+}
+
+} // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+    if (args.empty() || args[0].empty()) fail("no job file named");
+    Options options;
+    std::size_t first = 1;
+    if (args[0] == "--merge") {
+        if (args.size() < 2 || args[1].empty())
+            fail("--merge: no file named (FILE, or - for standard input)");
+        options.merge = true;
+        first = 2;
+    }
+    options.job_file = args[first - 1];
+    std::vector<std::string> merge_only;
+    for (std::size_t i = first; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        std::string* merge_text = word == "--merge-format" ? &options.merge_format
+                                  : word == "--merge-type" ? &options.merge_type
+                                  : word == "--encoding"   ? &options.encoding
+                                  : word == "--fields"     ? &options.fields
+                                                           : nullptr;
+        if (merge_text) {
+            *merge_text = setting_argument(args, i).text;
+            merge_only.push_back(word);
+        } else if (word == "+cp") {
+            const std::string text = setting_argument(args, i).text;
+            int copies = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), copies);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+                copies < 1 || copies > max_copies)
+                fail("+cp: \"" + escaped(text) + "\" is not a number of copies (1 to " +
+                     std::to_string(max_copies) + ")");
+            options.copies = copies;
+        } else if (word == "--home-country") {
+            options.settings.home_country = setting_argument(args, i);
+        } else if (word == "--min-size") {
+            options.settings.min_size = setting_argument(args, i);
+        } else if (word == "+fo") {
+            // Every word up to the next option is part of the font, so a
+            // font named like an unknown option stays a font.
+            options.font.clear();
+            while (i + 1 < args.size() && !is_option(args[i + 1])) {
+                const std::string& part = args[++i];
+                if (part.empty()) continue;
+                if (!options.font.empty()) options.font += ' ';
+                options.font += part;
+            }
+        } else if (word == "+pl") {
+            options.page_length = length_argument(args, i);
+            options.page_length_given = true;
+        } else if (word == "+lm") {
+            options.left_margin = length_argument(args, i);
+            options.left_margin_given = true;
+        } else if (word == "+pw") {
+            options.page_width = length_argument(args, i);
+            options.page_width_given = true;
+        } else if (word == "+st") {
+            options.settings.stock = setting_argument(args, i);
+        } else if (word == "+sl") {
+            options.settings.start = setting_argument(args, i);
+        } else if (word == "+xo") {
+            options.settings.x_offset = setting_argument(args, i);
+        } else if (word == "+yo") {
+            options.settings.y_offset = setting_argument(args, i);
+        } else if (word == "+pv") {
+            options.settings.preview = setting_argument(args, i);
+        } else if (word == "+va") {
+            options.settings.valign = setting_argument(args, i);
+        } else if (word == "-tm") {
+            options.top_margin = false;
+        } else if (word == "-bm") {
+            options.bottom_margin = false;
+        } else {
+            fail("unknown option \"" + word + "\"");
+        }
+    }
+    if (first_invalid_utf8(options.font) != std::string::npos)
+        fail("+fo: the font name is not UTF-8");
+    if (!options.merge && !merge_only.empty())
+        fail(merge_only.front() + ": only with --merge FILE");
+    return options;
+}
+
+void check_room(const Options& options) {
+    if (printable_width(options) <= 0)
+        fail("+lm: a left margin of " + inches_text(options.left_margin) +
+             " leaves no room on a page " + inches_text(options.page_width) + " wide");
+    if (printable_height(options) <= 0)
+        fail("+pl: a page " + inches_text(options.page_length) +
+             " long leaves no room between its margins");
+}
+
+double printable_width(const Options& options) {
+    if (options.room) return options.room->width;
+    return options.page_width - 2 * options.left_margin;
+}
+
+double printable_height(const Options& options) {
+    if (options.room) return options.room->height;
+    return options.page_length - (options.top_margin ? options.end_margin : 0) -
+           (options.bottom_margin ? options.end_margin : 0);
+}
+
+double top_edge(const Options& options) {
+    if (options.room) return options.room->y;
+    return options.top_margin ? options.end_margin : 0;
+}
+
+double left_edge(const Options& options) {
+    return options.room ? options.room->x : options.left_margin;
+}

@@ -1,0 +1,62 @@
+// The print command line: the job file first, then options in any order.
+//   qlprint name.fil +fo FONT +pl LENGTH +lm LENGTH +pw LENGTH -tm -bm
+// or a merge file of addresses in its place, with how to read it:
+//   qlprint --merge FILE --merge-format csv|vcard --merge-type home|work
+//           --encoding NAME --fields LIST
+// and for either, +cp N to print each label N times,
+// and qlprint's own settings, read as text here and checked with the rest
+// of their sources (qlprint/settings.h):
+//   +st STOCK +sl N +xo LENGTH +yo LENGTH +pv FILE.png +va top|centre|bottom
+//   --home-country NAME --min-size POINTS
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qlprint/settings/settings.h"
+
+// What the label program's print command always says of the roll's page.
+constexpr double print_command_page_length = 72.0;
+constexpr double print_command_left_margin = 36.0;
+
+// The most copies of each label +cp takes.
+constexpr int max_copies = 1000;
+
+struct Options {
+    std::string job_file; // or the merge file, "-" for standard input
+    bool merge = false;
+    // --merge-format, --merge-type, --encoding, --fields as given.
+    std::string merge_format, merge_type, encoding, fields;
+    int copies = 1; // +cp
+    // The font words as given, joined by one blank; empty: the default font.
+    std::string font;
+    double page_length = 72.0; // points: the 4 x 1 inch label
+    double page_width = 288.0;
+    double left_margin = side_margin;
+    bool top_margin = true; // end_margin unless -tm or -bm turn it off
+    bool bottom_margin = true;
+    double end_margin = edge_margin; // the top and bottom margins, where on
+    bool page_length_given = false, page_width_given = false, left_margin_given = false;
+    GivenSettings settings;
+    // Where the lines go on a label that is not a plain rectangle (a round
+    // or CD label, large rounded corners), from the page's corner; without
+    // it, between the margins.
+    std::optional<Cell> room;
+};
+
+// The options of args (the arguments after the program's name). A missing
+// job file, an unknown option, a length that is not one or a merge option
+// without --merge fails, naming the option.
+Options parse_options(const std::vector<std::string>& args);
+
+// Fails, naming +lm or +pl, when the page leaves no room to print on. Not
+// part of parsing: on sheet stock the cell is the page, not +pl and +pw.
+void check_room(const Options& options);
+
+// The room lines are printed in: from the left margin to the page's right
+// edge less the same margin, and between the margins that are on.
+double printable_width(const Options& options);
+double printable_height(const Options& options);
+double top_edge(const Options& options);
+double left_edge(const Options& options);

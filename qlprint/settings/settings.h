@@ -1,0 +1,117 @@
+// The settings chosen outside the label program's own command line: which
+// stock, the label to start at, the printer's offsets and a preview. Each
+// comes, highest first, from qlprint's options (+st, +sl, +xo, +yo, +pv),
+// the environment, then the configuration file, which can also describe a
+// user's own stock:
+//
+//   stock = 5160
+//   start = 14
+//   offset = 1m -2m
+//   valign = centre
+//   home-country = USA
+//   min-size = 6
+//   [stock my-sheet]
+//   page = 8.5i 11i
+//   label = 2.625i 1i
+//   grid = 3 10
+//   corner = 0.1875i 0.5i
+//   pitch = 2.75i 1i
+//   radius = 0.0625i
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qlprint/stock/stock.h"
+#include "qlprint/stock/template_database.h"
+
+// The sources of settings, strongest first; the default is weakest.
+constexpr int from_command = 0, from_environment = 1, from_file = 2, by_default = 3;
+
+// One setting's text as given, with where it came from for messages:
+// "+st", "QLPRINT_STOCK", ".../qlprint.conf:3".
+struct Given {
+    std::string text;
+    std::string source;
+    int rank = from_command;
+};
+
+// The settings of one source; none for those it does not give.
+struct GivenSettings {
+    std::optional<Given> stock, start, x_offset, y_offset, preview, valign;
+    std::optional<Given> home_country, min_size; // for merged addresses
+};
+
+// Where a label's lines sit between its top and bottom margins.
+enum class VerticalAlign { top, centre, bottom };
+
+// What the run reads from its environment for them; null when not set.
+struct SettingsEnvironment {
+    const char* stock = nullptr;   // QLPRINT_STOCK
+    const char* start = nullptr;   // QLPRINT_START
+    const char* offset = nullptr;  // QLPRINT_OFFSET, "X Y"
+    const char* preview = nullptr; // QLPRINT_PREVIEW
+    const char* valign = nullptr;  // QLPRINT_VALIGN
+    // QLPRINT_HOME_COUNTRY, QLPRINT_MIN_SIZE
+    const char* home_country = nullptr;
+    const char* min_size = nullptr;
+    const char* xdg_config_home = nullptr;
+    const char* xdg_data_dirs = nullptr;  // where the template database is
+    const char* xdg_cache_home = nullptr; // where its cache goes
+    const char* home = nullptr;
+};
+
+struct Settings {
+    Stock stock;
+    int stock_rank = by_default;
+    std::string stock_source;          // "+st", ...; empty for the default
+    int start = 1;                     // the first label's cell on the first sheet, from 1
+    double x_offset = 0, y_offset = 0; // points, right and down
+    std::optional<Given> x_offset_given, y_offset_given; // where each came from
+    VerticalAlign valign = VerticalAlign::top; // by default top on the roll, centre on sheets
+    std::string preview;                       // a PNG path, or empty
+    std::vector<Stock> own_stock;              // from the configuration file
+    // Settings of a weaker source dropped because they do not fit the
+    // stock a stronger one chose, each said in a line.
+    std::vector<std::string> dropped;
+    // Files of the template database that were skipped, where it was read.
+    std::vector<std::string> notes;
+    // Merged addresses: a country line naming the home country is left
+    // off; no label is set smaller than min_size points.
+    std::string home_country;
+    double min_size = 6;
+};
+
+// The configuration file's path: under XDG_CONFIG_HOME, else under HOME's
+// .config; empty with neither. A relative XDG_CONFIG_HOME is ignored, as
+// the XDG rules say.
+std::string config_path(const SettingsEnvironment& environment);
+
+struct ConfigFile {
+    GivenSettings settings;
+    std::vector<Stock> own_stock;
+};
+
+// The file's text, named path in messages; a broken line fails, naming it.
+ConfigFile parse_config(std::string_view text, const std::string& path);
+
+// A length with an optional sign, as the offsets take it.
+std::optional<double> parse_offset(std::string_view text);
+
+// Whether an offset's text is a bare number, read as inches.
+bool has_no_unit(const std::string& text);
+
+// Where the template database and its cache are for this environment.
+TemplatePlaces stock_places(const SettingsEnvironment& environment);
+
+// Drops an offset of a weaker source than the stock's, with its line in
+// settings.dropped; axis 0 is +xo, 1 is +yo. Whether one was dropped.
+bool drop_offset(Settings& settings, int axis, const std::string& why);
+
+// The settings from command (the options' own), the environment and its
+// configuration file (a missing file gives none). A bad setting fails with
+// its source and value; a start that does not fit the stock chosen by a
+// stronger source is dropped (said in dropped) and the first label used.
+Settings resolve_settings(const GivenSettings& command, const SettingsEnvironment& environment);

@@ -1,0 +1,24 @@
+// --list-stock: every stock qlprint knows (built-in, a user's own, the
+// template database) as a table whose columns line up, those rows only
+// that hold every one of the words given, and where the stock came from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qlprint/stock/stock.h"
+#include "qlprint/stock/template_database.h"
+
+// The label's size and shape for a table: "2.625 x 1 in", "round 1.5 in",
+// "62 mm x any".
+std::string label_text(const Stock& stock);
+
+// The grids: "3 x 10", "1 x 2 + 1 x 1", or "roll".
+std::string layout_text(const Stock& stock);
+
+// The table: a heading, one row a stock (the built-in first, then own,
+// then the database), then where the database was found, or that it was
+// not. words (any case) must all appear in a row for it to be listed.
+std::string stock_list(const std::vector<Stock>& own, const Database& database,
+                       const std::vector<std::string>& folders_searched,
+                       const std::vector<std::string>& words);

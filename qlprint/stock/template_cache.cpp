@@ -1,0 +1,247 @@
+#include "qlprint/stock/template_cache.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "qlprint/interrupt.h"
+
+namespace {
+
+constexpr std::string_view magic = "qlprint template cache 3\n";
+constexpr long long most_cache_bytes = 64 << 20;
+
+void put_text(std::string& out, const std::string& text) {
+    out += '\t';
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+}
+
+void put_number(std::string& out, double number) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, number);
+    out += '\t';
+    out.append(text, result.ptr);
+}
+
+// Reads the fields of one line in turn; any fault sets bad.
+struct Fields {
+    std::string_view line;
+    bool bad = false;
+
+    std::string_view raw() {
+        if (line.empty() || line[0] != '\t') {
+            bad = true;
+            return {};
+        }
+        line.remove_prefix(1);
+        const std::size_t end = line.find('\t');
+        const std::string_view field = line.substr(0, end);
+        line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+        return field;
+    }
+    std::string text() {
+        const std::string_view field = raw();
+        std::string out;
+        out.reserve(field.size());
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (field[i] != '\\') {
+                out += field[i];
+                continue;
+            }
+            if (++i == field.size()) {
+                bad = true;
+                break;
+            }
+            out += field[i] == 't' ? '\t' : field[i] == 'n' ? '\n' : field[i];
+        }
+        return out;
+    }
+    double number() {
+        const std::string_view field = raw();
+        double value = 0;
+        const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (result.ec != std::errc() || result.ptr != field.data() + field.size()) bad = true;
+        return value;
+    }
+    int count(int most) {
+        const double value = number();
+        if (!(value >= 0 && value <= most)) bad = true;
+        return bad ? 0 : static_cast<int>(value);
+    }
+};
+
+} // namespace
+
+std::string cache_text(const Database& database, const std::string& sources) {
+    std::string out(magic);
+    out += std::to_string(sources.size()) + "\n" + sources;
+    out += "files";
+    put_number(out, database.files);
+    out += '\n';
+    for (const std::string& note : database.notes) {
+        out += "note";
+        put_text(out, note);
+        out += '\n';
+    }
+    for (const auto& [name, path] : database.overridden) {
+        out += "over";
+        put_text(out, name);
+        put_text(out, path);
+        out += '\n';
+    }
+    for (const Stock& s : database.stocks) {
+        out += "stock";
+        for (const std::string* text : {&s.name, &s.brand, &s.part, &s.description, &s.categories,
+                                        &s.page_name, &s.source, &s.alias_of, &s.refused})
+            put_text(out, *text);
+        put_number(out, static_cast<int>(s.shape));
+        put_number(out, s.mirrored ? 1 : 0);
+        for (const double number :
+             {s.page_width, s.page_height, s.label_width, s.label_height, s.corner_radius,
+              s.disc_radius, s.hole_radius, s.margin, s.min_length, s.max_length})
+            put_number(out, number);
+        put_number(out, static_cast<double>(s.grids.size()));
+        for (const Grid& g : s.grids)
+            for (const double number : {static_cast<double>(g.columns), static_cast<double>(g.rows),
+                                        g.left, g.top, g.pitch_x, g.pitch_y})
+                put_number(out, number);
+        out += '\n';
+    }
+    return out;
+}
+
+bool read_cache_text(std::string_view text, const std::string& sources, Database& database) {
+    if (text.substr(0, magic.size()) != magic) return false;
+    text.remove_prefix(magic.size());
+    const std::size_t size_end = text.find('\n');
+    if (size_end == std::string_view::npos) return false;
+    std::size_t size = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + size_end, size);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + size_end) return false;
+    text.remove_prefix(size_end + 1);
+    if (text.size() < size || text.substr(0, size) != sources) return false;
+    text.remove_prefix(size);
+
+    Database read;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return false; // cut short
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        const std::size_t tab = line.find('\t');
+        const std::string_view kind = line.substr(0, tab);
+        Fields fields{tab == std::string_view::npos ? std::string_view{} : line.substr(tab)};
+        if (kind == "files") {
+            read.files = fields.count(1 << 20);
+        } else if (kind == "note") {
+            read.notes.push_back(fields.text());
+        } else if (kind == "over") {
+            std::string name = fields.text();
+            read.overridden.emplace_back(std::move(name), fields.text());
+        } else if (kind == "stock") {
+            Stock s;
+            for (std::string* field : {&s.name, &s.brand, &s.part, &s.description, &s.categories,
+                                       &s.page_name, &s.source, &s.alias_of, &s.refused})
+                *field = fields.text();
+            s.shape = static_cast<Shape>(fields.count(static_cast<int>(Shape::continuous)));
+            s.mirrored = fields.count(1) == 1;
+            for (double* number :
+                 {&s.page_width, &s.page_height, &s.label_width, &s.label_height, &s.corner_radius,
+                  &s.disc_radius, &s.hole_radius, &s.margin, &s.min_length, &s.max_length})
+                *number = fields.number();
+            s.grids.resize(static_cast<std::size_t>(fields.count(100)));
+            for (Grid& g : s.grids) {
+                g.columns = fields.count(100);
+                g.rows = fields.count(100);
+                for (double* number : {&g.left, &g.top, &g.pitch_x, &g.pitch_y})
+                    *number = fields.number();
+            }
+            // A template printable only with some count of labels: keep
+            // the cache from ever making one of none.
+            for (const Grid& g : s.grids)
+                if (g.columns < 1 || g.rows < 1) fields.bad = true;
+            read.stocks.push_back(std::move(s));
+        } else {
+            return false;
+        }
+        if (fields.bad || !fields.line.empty()) return false;
+    }
+    database = std::move(read);
+    return true;
+}
+
+bool read_small_file(const std::string& path, long long most, bool own, std::string& text,
+                     std::string& error) {
+    const int fd =
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (own ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    error = fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ? "not a regular file"
+            : own && status.st_uid != geteuid()                 ? "not a file of this user's"
+            : status.st_size > most ? "larger than " + std::to_string(most >> 20) + " MB"
+                                    : "";
+    if (!error.empty()) {
+        close(fd);
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t got = read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    if (have != text.size()) error = "it changed while it was read";
+    return error.empty();
+}
+
+bool read_cache_file(const std::string& path, std::string& text) {
+    std::string error;
+    return read_small_file(path, most_cache_bytes, true, text, error);
+}
+
+void write_cache_file(const std::string& path, const std::string& text) {
+    // The folders up to the cache's own, private as the cache rules ask.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0700);
+    std::string temporary = path + ".XXXXXX";
+    int fd = -1, slot = -1;
+    {
+        // A signal while it is written leaves no half cache behind.
+        const HeldSignals held;
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd >= 0) slot = remove_on_signal(temporary.c_str());
+    }
+    if (fd < 0) return;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    const HeldSignals held;
+    if (close(fd) != 0 || done != text.size() || rename(temporary.c_str(), path.c_str()) != 0)
+        unlink(temporary.c_str());
+    if (slot >= 0) forget_on_signal(slot);
+}

@@ -1,0 +1,263 @@
+#include "qlprint/stock/template_database.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "qlprint/stock/stock_names.h"
+#include "qlprint/stock/template_cache.h"
+#include "qlprint/stock/templates.h"
+#include "version.h"
+
+namespace {
+
+// Far more than the largest template file (about 100 KB).
+constexpr long long most_file_bytes = 16 << 20;
+
+bool absolute(const char* path) {
+    return path && path[0] == '/';
+}
+
+bool ends_with(const std::string& text, const char* end) {
+    const std::size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// A file of the database: its path and what says it changed.
+struct Source {
+    std::string path;
+    long long size = 0, seconds = 0, nanoseconds = 0;
+};
+
+// The template files of a folder, sorted; its paper sizes file apart.
+void list_folder(const std::string& folder, std::vector<Source>& files,
+                 std::vector<Source>& papers) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name[0] == '.') continue;
+        if (ends_with(name, ".xml") || ends_with(name, ".template")) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        // The designer's own lists of categories and makers hold no templates.
+        if (name == "categories.xml" || name == "vendors.xml") continue;
+        Source source{folder + "/" + name};
+        struct stat status {};
+        if (stat(source.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        source.size = status.st_size;
+        source.seconds = status.st_mtim.tv_sec;
+        source.nanoseconds = status.st_mtim.tv_nsec;
+        (name == "paper-sizes.xml" ? papers : files).push_back(source);
+    }
+}
+
+std::string sources_text(const std::vector<Source>& files, const std::vector<Source>& papers) {
+    std::string text;
+    char numbers[96];
+    for (const auto* list : {&papers, &files})
+        for (const Source& source : *list) {
+            std::snprintf(numbers, sizeof numbers, "\t%lld\t%lld.%09lld\n", source.size,
+                          source.seconds, source.nanoseconds);
+            text += source.path + numbers;
+        }
+    return text;
+}
+
+void copy_geometry(Stock& alias, const Stock& target) {
+    alias.description = target.description;
+    alias.categories = target.categories;
+    alias.page_name = target.page_name;
+    alias.page_width = target.page_width;
+    alias.page_height = target.page_height;
+    alias.shape = target.shape;
+    alias.label_width = target.label_width;
+    alias.label_height = target.label_height;
+    alias.corner_radius = target.corner_radius;
+    alias.disc_radius = target.disc_radius;
+    alias.hole_radius = target.hole_radius;
+    alias.margin = target.margin;
+    alias.min_length = target.min_length;
+    alias.max_length = target.max_length;
+    alias.grids = target.grids;
+    alias.mirrored = target.mirrored;
+    alias.refused = target.refused;
+    alias.alias_of = target.name;
+}
+
+struct FileNote {
+    int skipped = 0;
+    std::string first;
+    std::string error;
+};
+
+Database read_files(const std::vector<Source>& files, const std::vector<Source>& paper_files) {
+    Database database;
+    std::vector<PaperSize> papers;
+    for (const Source& source : paper_files) {
+        std::string text, error;
+        if (read_small_file(source.path, most_file_bytes, false, text, error))
+            papers = parse_paper_sizes(text);
+        if (!papers.empty()) break;
+    }
+    std::map<std::string, FileNote> notes;
+    std::vector<std::string> order;
+    for (const Source& source : files) {
+        std::string text, error;
+        FileNote& note = notes[source.path];
+        order.push_back(source.path);
+        if (!read_small_file(source.path, most_file_bytes, false, text, error)) {
+            note.error = error;
+            continue;
+        }
+        TemplateFile file = parse_template_file(text, source.path, papers);
+        ++database.files;
+        if (!file.error.empty()) {
+            note.error = file.error;
+            continue;
+        }
+        note.skipped = file.skipped;
+        note.first = file.problem;
+        for (Stock& stock : file.stocks)
+            database.stocks.push_back(std::move(stock));
+    }
+
+    // The built-in stock wins over a template of the same name.
+    std::unordered_map<std::string, const Stock*> built_in;
+    for (const Stock& stock : stock_catalogue())
+        if (!stock.brand.empty()) built_in[name_key(stock.brand + stock.part)] = &stock;
+    std::vector<Stock> all;
+    for (Stock& stock : database.stocks) {
+        const auto found = built_in.find(name_key(stock.brand + stock.part));
+        if (found == built_in.end()) {
+            all.push_back(std::move(stock));
+        } else if (stock.alias_of.empty()) {
+            database.overridden.emplace_back(found->second->name, stock.source);
+        }
+    }
+    database.stocks.clear();
+
+    // Aliases name a part of the same brand, the first template of that
+    // name (the user's own before the system's); one may name another alias.
+    std::unordered_map<std::string, std::size_t> target;
+    std::vector<bool> resolved(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        resolved[i] = all[i].alias_of.empty();
+        if (resolved[i]) target.emplace(name_key(all[i].brand + all[i].part), i);
+    }
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (resolved[i]) continue;
+            const std::string key = name_key(all[i].brand + all[i].alias_of);
+            if (const auto found = built_in.find(key); found != built_in.end()) {
+                copy_geometry(all[i], *found->second);
+            } else if (const auto it = target.find(key); it != target.end()) {
+                copy_geometry(all[i], all[it->second]);
+            } else {
+                continue;
+            }
+            resolved[i] = progress = true;
+            target.emplace(name_key(all[i].brand + all[i].part), i);
+        }
+    }
+    // The first of a name is kept, an alias that names nothing said.
+    std::unordered_map<std::string, bool> seen;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!resolved[i]) {
+            FileNote& note = notes[all[i].source];
+            if (note.skipped++ == 0)
+                note.first = "template \"" + all[i].name + "\": its equiv \"" + all[i].alias_of +
+                             "\" is no template of " + all[i].brand;
+            continue;
+        }
+        if (seen.emplace(name_key(all[i].brand + all[i].part), true).second)
+            database.stocks.push_back(std::move(all[i]));
+    }
+    for (const std::string& path : order) {
+        const FileNote& note = notes[path];
+        if (!note.error.empty())
+            database.notes.push_back(path + ": skipped: " + note.error);
+        else if (note.skipped == 1)
+            database.notes.push_back(path + ": " + note.first + "; skipped");
+        else if (note.skipped > 1)
+            database.notes.push_back(path + ": " + std::to_string(note.skipped) +
+                                     " templates skipped, the first " + note.first);
+    }
+    return database;
+}
+
+} // namespace
+
+TemplatePlaces template_places(const char* xdg_data_dirs, const char* xdg_config_home,
+                               const char* xdg_cache_home, const char* home) {
+    TemplatePlaces places;
+    const bool has_home = absolute(home);
+    if (absolute(xdg_config_home))
+        places.folders.push_back(std::string(xdg_config_home) + "/libglabels/templates");
+    else if (has_home)
+        places.folders.push_back(std::string(home) + "/.config/libglabels/templates");
+    const std::string data =
+        xdg_data_dirs && *xdg_data_dirs ? xdg_data_dirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= data.size()) {
+        std::size_t end = data.find(':', start);
+        if (end == std::string::npos) end = data.size();
+        std::string dir = data.substr(start, end - start);
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        if (!dir.empty() && dir[0] == '/') {
+            const std::string folder = dir + "/libglabels-3.0/templates";
+            if (std::find(places.folders.begin(), places.folders.end(), folder) ==
+                places.folders.end())
+                places.folders.push_back(folder);
+        }
+        start = end + 1;
+    }
+    if (absolute(xdg_cache_home))
+        places.cache = std::string(xdg_cache_home) + "/qlprint/templates";
+    else if (has_home)
+        places.cache = std::string(home) + "/.cache/qlprint/templates";
+    return places;
+}
+
+Database load_database(const TemplatePlaces& places) {
+    std::vector<Source> files, papers;
+    std::vector<std::string> present;
+    for (const std::string& folder : places.folders) {
+        const std::size_t before = files.size() + papers.size();
+        list_folder(folder, files, papers);
+        if (files.size() + papers.size() > before) present.push_back(folder);
+    }
+    // The program itself is a source: a new build may read the files
+    // otherwise, so its cache is made anew.
+    std::vector<Source> program;
+    struct stat self {};
+    if (stat("/proc/self/exe", &self) == 0)
+        program.push_back(
+            {"/proc/self/exe", self.st_size, self.st_mtim.tv_sec, self.st_mtim.tv_nsec});
+    const std::string sources = std::string("qlprint ") + qlabels_version + "\n" +
+                                sources_text(program, {}) + sources_text(files, papers);
+    Database database;
+    std::string text, error;
+    if (!places.cache.empty() && read_cache_file(places.cache, text) &&
+        read_cache_text(text, sources, database)) {
+        database.folders = present;
+        return database;
+    }
+    database = read_files(files, papers);
+    database.folders = present;
+    if (!places.cache.empty() && !files.empty())
+        write_cache_file(places.cache, cache_text(database, sources));
+    return database;
+}

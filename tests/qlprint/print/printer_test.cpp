@@ -1,0 +1,198 @@
+// The printer: which destination the environment names, the lp command
+// that takes the PDF (a recording lp first on PATH), a failing lp, and
+// when the program waits for Enter; and the font it reports using in
+// place of one that is not there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "qlprint/settings/options.h"
+#include "qlprint/print/printer.h"
+#include "qlprint/wait.h"
+#include "tests/qlprint/qlprint_helpers.h"
+
+namespace {
+
+TEST(QlprintPrinter, TheDestinationIsLpdestElsePrinter) {
+    struct Case {
+        const char* lpdest;
+        const char* printer;
+        const char* destination; // null: none
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr}, {"front", nullptr, "front"}, {nullptr, "back", "back"},
+        {"front", "back", "front"},  {nullptr, "lp", nullptr},    {"lp", "back", "lp"},
+        {"", "back", "back"},        {"", "", nullptr},           {"", "lp", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto destination = print_destination(c.lpdest, c.printer);
+        const std::string what = std::string(c.lpdest ? c.lpdest : "(unset)") + " / " +
+                                 (c.printer ? c.printer : "(unset)");
+        if (!c.destination)
+            EXPECT_FALSE(destination) << what << ": " << destination.value_or("");
+        else
+            EXPECT_EQ(destination.value_or("(none)"), c.destination) << what;
+    }
+}
+
+TEST(QlprintPrinter, TheMediaIsTheStandardNameElseThePageSizeInInches) {
+    const auto media = [](const std::vector<std::string>& size_options) {
+        std::vector<std::string> args{"name.fil"};
+        args.insert(args.end(), size_options.begin(), size_options.end());
+        return media_name(parse_options(args));
+    };
+    EXPECT_EQ(media({}), "Custom.4x1in");
+    EXPECT_EQ(media({"+pl", "1i", "+lm", ".5i", "-tm", "-bm"}), "Custom.4x1in");
+    EXPECT_EQ(media({"+pw", "10c", "+pl", "36p"}), "Custom.3.937x0.5in");
+    EXPECT_EQ(media({"+pw", "8.5", "+pl", "11i"}), "Letter");
+    EXPECT_EQ(media({"+pw", "210m", "+pl", "297m"}), "A4");
+    EXPECT_EQ(media({"+pw", "8.27i", "+pl", "11.69i"}), "A4"); // A4 in inches, rounded
+    EXPECT_EQ(media({"+pw", "8.5i", "+pl", "14i"}), "na_legal_8.5x14in");
+    EXPECT_EQ(media({"+pw", "148m", "+pl", "210m"}), "iso_a5_148x210mm");
+    // Sideways is not the standard size: the PDF's page is what it is.
+    EXPECT_EQ(media({"+pw", "11i", "+pl", "8.5i"}), "Custom.11x8.5in");
+    // A size of a queue's own, to a hundredth of a millimetre.
+    constexpr double mm = 72 / 25.4;
+    EXPECT_EQ(custom_media_name(62 * mm, 40.484 * mm), "Custom.62x40.48mm");
+    EXPECT_EQ(custom_media_name(62 * mm, 36), "Custom.62x12.7mm");
+}
+
+TEST(QlprintPrinter, WhenTheProgramWaits) {
+    const Told nothing{false, false}, notice{true, false}, error{true, true};
+    EXPECT_EQ(wait_mode(nullptr), WaitMode::messages);
+    EXPECT_EQ(wait_mode("Never"), WaitMode::messages);
+    EXPECT_EQ(wait_mode("errors"), WaitMode::errors);
+    EXPECT_EQ(wait_mode("never"), WaitMode::never);
+    EXPECT_FALSE(should_wait(WaitMode::messages, nothing));
+    EXPECT_TRUE(should_wait(WaitMode::messages, notice));
+    EXPECT_TRUE(should_wait(WaitMode::messages, error));
+    EXPECT_FALSE(should_wait(WaitMode::errors, notice));
+    EXPECT_TRUE(should_wait(WaitMode::errors, error));
+    EXPECT_FALSE(should_wait(WaitMode::never, error));
+}
+
+// A directory with a job file and bin/lp, a stand-in that records its
+// arguments and a copy of the file it was given, then says and returns
+// what lp_script says.
+struct PrintRoad {
+    ScratchDir dir;
+    PrintRoad(const std::string& lp_ending = "exit 0") {
+        write_file(dir.file("name.fil"), label_job({{"Jane Doe", "1 Main St", "Springfield"},
+                                                    {"John Roe", "2 High St", "Shelbyville"}}));
+        mkdir(dir.file("bin").c_str(), 0755);
+        write_script(dir.file("bin/lp"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > lp-args\n"
+                                         "for last; do :; done\ncp \"$last\" printed.pdf\n" +
+                                             lp_ending + "\n");
+    }
+    RunResult run(EnvVars env, const std::string& pdf_env = "") {
+        const char* path = std::getenv("PATH");
+        env.insert(env.begin(), {"PATH", dir.file("bin") + ":" + (path ? path : "/usr/bin:/bin")});
+        return run_qlprint_binary({"name.fil", "+fo", "+pl", "1i", "+lm", ".5i", "-tm", "-bm"},
+                                  dir.path, pdf_env, env);
+    }
+};
+
+TEST(QlprintPrinter, TheNamedDestinationGetsThePdfAtItsSize) {
+    for (const EnvVars& env :
+         {EnvVars{{"LPDEST", "labels"}, {"PRINTER", "office"}}, EnvVars{{"PRINTER", "labels"}}}) {
+        PrintRoad road;
+        const RunResult run = road.run(env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(read_file(road.dir.file("lp-args")),
+                  "-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=Custom.4x1in\nlabels.pdf\n");
+        EXPECT_EQ(pdf_info(road.dir.file("printed.pdf")).pages, 2);
+        EXPECT_TRUE(file_exists(road.dir.file("labels.pdf")));
+    }
+}
+
+// On sheet stock the printer is given the sheet by its name, and the
+// print command's roll-page options give way without a word.
+TEST(QlprintPrinter, SheetStockGoesToThePrinterAsTheSheet) {
+    for (const auto& [stock, media] : {std::pair{"5160", "Letter"}, std::pair{"L7160", "A4"},
+                                       std::pair{"5163", "Letter"}, std::pair{"L7159", "A4"}}) {
+        PrintRoad road;
+        const RunResult run = road.run({{"LPDEST", "labels"}, {"QLPRINT_STOCK", stock}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << stock;
+        EXPECT_EQ(read_file(road.dir.file("lp-args")),
+                  std::string("-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=") + media +
+                      "\nlabels.pdf\n");
+        EXPECT_EQ(pdf_info(road.dir.file("printed.pdf")).pages, 1);
+    }
+}
+
+TEST(QlprintPrinter, APdfPathThatLooksLikeAnOptionIsGivenAsAPath) {
+    PrintRoad road;
+    const RunResult run = road.run({{"LPDEST", "labels"}}, "-labels.pdf");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lines_of(read_file(road.dir.file("lp-args"))).back(), "./-labels.pdf");
+}
+
+TEST(QlprintPrinter, NoDestinationNoLp) {
+    for (const EnvVars& env : {EnvVars{}, EnvVars{{"PRINTER", "lp"}}}) {
+        PrintRoad road;
+        const RunResult run = road.run(env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_FALSE(file_exists(road.dir.file("lp-args")));
+        EXPECT_EQ(pdf_info(road.dir.file("labels.pdf")).pages, 2);
+    }
+}
+
+TEST(QlprintPrinter, AFailingLpIsReportedWithItsMessage) {
+    PrintRoad road("echo 'lp: The printer or class does not exist.' >&2\nexit 1");
+    const RunResult run = road.run({{"LPDEST", "nowhere"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qlprint: lp: The printer or class does not exist. (exit status 1); the "
+                       "labels are in labels.pdf\n");
+    EXPECT_TRUE(file_exists(road.dir.file("labels.pdf")));
+
+    PrintRoad silent("kill -TERM $$");
+    const RunResult killed = silent.run({{"LPDEST", "nowhere"}});
+    EXPECT_EQ(killed.status, 1);
+    EXPECT_EQ(killed.err, "qlprint: lp: (ended by signal 15); the labels are in labels.pdf\n");
+}
+
+TEST(QlprintPrinter, AnLpThatCannotRunIsReported) {
+    PrintRoad road;
+    const RunResult run = road.run({{"LPDEST", "labels"}, {"PATH", road.dir.file("nothing")}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qlprint: lp: cannot run: No such file or directory; the labels are in "
+                       "labels.pdf\n");
+}
+
+TEST(QlprintFonts, AFontNotThereIsNamedWithTheOneUsed) {
+    struct Case {
+        std::vector<std::string> font;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"NoSuchFont"},
+         "qlprint: font \"NoSuchFont\" not found; printed in \"DejaVu Sans\" instead\n"},
+        {{"NoSuchFont", "Bold", "12"},
+         "qlprint: font \"NoSuchFont\" not found; printed in \"DejaVu Sans\" instead\n"},
+        {{"DejaVu", "Serif"}, ""},
+        {{"dejavu", "serif", "bold"}, ""},
+        // A face listed under two family names, the second its own.
+        {{"DejaVu", "Sans", "Condensed"}, ""},
+        {{"NoSuchFont,DejaVu", "Serif"}, ""},
+        {{"Sans"}, ""},
+        {{"Serif"}, ""},
+        {{"Monospace", "Bold"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        write_file(dir.file("name.fil"), label_job({{"Ann"}}));
+        std::vector<std::string> args{"name.fil", "+fo"};
+        args.insert(args.end(), c.font.begin(), c.font.end());
+        const RunResult run = run_qlprint_binary(args, dir.path);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, c.err) << args.size();
+        EXPECT_EQ(pdf_info(dir.file("labels.pdf")).pages, 1);
+    }
+}
+
+} // namespace
