@@ -14,7 +14,7 @@ std::optional<double> parse_length(std::string_view text) {
             text.remove_suffix(1);
             break;
         case 'm':
-            unit = points_per_inch / 25.4;
+            unit = points_per_mm;
             text.remove_suffix(1);
             break;
         case 'p':

@@ -8,6 +8,7 @@
 #include <string_view>
 
 constexpr double points_per_inch = 72.0;
+constexpr double points_per_mm = points_per_inch / 25.4;
 
 // The longest length taken anywhere: 200 inches, the largest page a PDF
 // can have.
