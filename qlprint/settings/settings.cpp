@@ -12,6 +12,7 @@
 #include "qlprint/diagnostics.h"
 #include "qlprint/length.h"
 #include "qlprint/stock/stock_names.h"
+#include "qlprint/stock/template_database.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qlprint/stock/database.h"
 #include "qlprint/stock/stock.h"
-#include "qlprint/stock/template_database.h"
 
 // The sources of settings, strongest first; the default is weakest.
 constexpr int from_command = 0, from_environment = 1, from_file = 2, by_default = 3;

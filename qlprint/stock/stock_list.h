@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "qlprint/stock/database.h"
 #include "qlprint/stock/stock.h"
-#include "qlprint/stock/template_database.h"
 
 // The label's size and shape for a table: "2.625 x 1 in", "round 1.5 in",
 // "62 mm x any".

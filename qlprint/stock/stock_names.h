@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qlprint/stock/database.h"
 #include "qlprint/stock/stock.h"
-#include "qlprint/stock/template_database.h"
 
 // The name as it is compared: ASCII letters in lower case, without blanks,
 // '-' or '_'.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "qlprint/stock/template_database.h"
+#include "qlprint/stock/database.h"
 
 // The cache's text for database, made from the files that sources lists.
 std::string cache_text(const Database& database, const std::string& sources);
