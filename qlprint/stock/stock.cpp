@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double inch = points_per_inch;
-constexpr double mm = points_per_inch / 25.4;
+constexpr double mm = points_per_mm;
 
 constexpr double letter_width = 8.5 * inch, letter_height = 11 * inch;
 constexpr double a4_width = 210 * mm, a4_height = 297 * mm;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double mm = points_per_inch / 25.4;
+constexpr double mm = points_per_mm;
 constexpr double in = points_per_inch;
 
 std::string templates(const std::string& body) {
