@@ -5,18 +5,18 @@
 #include <exception>
 #include <unistd.h>
 
-#include "qlprint/print/cups_queue.h"
 #include "qlprint/diagnostics.h"
-#include "qlprint/input/merge_source.h"
 #include "qlprint/input/job_file.h"
+#include "qlprint/input/merge_source.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
-#include "qlprint/settings/options.h"
-#include "qlprint/render/outline.h"
 #include "qlprint/output_file.h"
+#include "qlprint/print/cups_queue.h"
 #include "qlprint/print/printer.h"
 #include "qlprint/print/queue_media.h"
+#include "qlprint/render/outline.h"
 #include "qlprint/render/render.h"
+#include "qlprint/settings/options.h"
 #include "qlprint/stock/stock.h"
 #include "qlprint/stock/stock_list.h"
 #include "qlprint/stock/template_database.h"
@@ -182,7 +182,7 @@ std::string offset_said(const Settings& settings, int axis) {
 // source than the stock that puts one off is dropped instead.
 void check_paper(Settings& settings, const Options& options, int labels) {
     Reports unused;
-    const Options cell = cell_options(options, settings.stock, unused);
+    const LabelBox cell = label_box(options, settings.stock, unused);
     for (;;) {
         const OffPage off = off_page(settings, cell, labels);
         if (off.label < 0) return;
@@ -308,13 +308,13 @@ struct MediaChoice {
     std::vector<MediaRun> runs; // several jobs in place of one
     std::string problem;
 };
-MediaChoice choose_media(const Queue& queue, const Options& page, const Settings& settings,
+MediaChoice choose_media(const Queue& queue, const PageSize& page, const Settings& settings,
                          const Rendered& rendered, const Environment& environment,
                          Reports& reports) {
-    if (queue.media.empty()) return {media_name(page), {}, ""};
+    if (queue.media.empty()) return {media_name(page.width, page.height), {}, ""};
     const bool continuous = is_continuous(settings.stock);
     const StockPage size =
-        continuous ? stock_page(settings.stock) : StockPage{page.page_width, page.page_length};
+        continuous ? stock_page(settings.stock) : StockPage{page.width, page.height};
     const MediaMatch match = match_media(queue, size.width, size.height);
     MediaChoice choice;
     if (continuous && !rendered.lengths.empty() &&
@@ -332,7 +332,7 @@ MediaChoice choose_media(const Queue& queue, const Options& page, const Settings
         if (choice.runs.size() == 1) choice.runs.clear();
     } else if (!match.media) {
         if (size.height > 0 && takes_custom_size(queue, size.width, size.height))
-            return {media_name(page), {}, ""};
+            return {media_name(page.width, page.height), {}, ""};
         const Database database = load_database(stock_places(environment.settings));
         return {"",
                 {},
@@ -345,10 +345,10 @@ MediaChoice choose_media(const Queue& queue, const Options& page, const Settings
         // On a continuous roll each page is its label's length: the room
         // below the text is the least of any page.
         const TextBox& text = rendered.text;
-        double height = page.page_length;
+        double height = page.height;
         if (continuous) height = text.bottom + rendered.room_below;
         const std::string outside =
-            unprintable_text(*match.media, match.turned, text, page.page_width, height);
+            unprintable_text(*match.media, match.turned, text, page.width, height);
         if (!outside.empty()) report(reports, "on \"" + queue.name + "\": " + outside);
     }
     return choice;
@@ -445,8 +445,8 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             if (queue->problem.empty())
                 take_loaded_roll(*queue, options, settings, environment, reports);
         }
-        Reports said_later;                                // what render_labels says again
-        cell_options(options, settings.stock, said_later); // no room fails before the job is read
+        Reports said_later; // what render_labels says again
+        const LabelBox cell = label_box(options, settings.stock, said_later); // no room fails early
         choose_font(options.font); // a bad size fails before the job is read
         Job job = options.merge ? read_merge(options, settings, reports)
                                 : read_job_file(options.job_file, reports);
@@ -464,13 +464,11 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
             notice(reports, line);
         const Rendered rendered = render_labels(job, options, settings, pdf_path, reports);
         // The printer is given the PDF's own page.
-        const PageSize page = page_size(options, settings.stock);
-        options.page_width = page.width;
-        options.page_length = page.height;
+        const PageSize page = page_size(cell, settings.stock);
         if (queue && queue->problem.empty())
-            media = choose_media(*queue, options, settings, rendered, environment, reports);
+            media = choose_media(*queue, page, settings, rendered, environment, reports);
         else
-            media.name = media_name(options);
+            media.name = media_name(page.width, page.height);
     } catch (const Failure& failure) {
         // The one line; reports about a job that is not printed are moot.
         std::fprintf(err, "qlprint: %s\n", one_line(failure.message).c_str());

@@ -2,22 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/length.h"
 
 namespace {
-
-double step_down(double size) {
-    return std::floor(size / size_step) * size_step;
-}
-
-std::string size_text(double size) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", std::floor(size * 10) / 10);
-    return text;
-}
 
 std::string name_of(const Label& label, std::size_t number) {
     return label.source.empty() ? "label " + std::to_string(number + 1) : label.source;
@@ -28,7 +17,7 @@ std::string name_of(const Label& label, std::size_t number) {
 const Label typical_address{
     {"Margaret Richardson", "1234 Elm Street, Apt 5", "Springfield, IL 62701"}, 0, 0, ""};
 
-LabelFit fit_label(const Label& label, const Options& cell, double cap, const LineBox& line_at_cap,
+LabelFit fit_label(const Label& label, const LabelBox& cell, double cap, const LineBox& line_at_cap,
                    const Measure& measure) {
     const double width = printable_width(cell), height = printable_height(cell);
     const double lines = std::max(block_lines(label), 1);
@@ -42,7 +31,7 @@ LabelFit fit_label(const Label& label, const Options& cell, double cap, const Li
     return {std::min(fits, step_down(cap)), fits};
 }
 
-std::string label_misfit(const Label& label, const Options& cell, double size, double cap,
+std::string label_misfit(const Label& label, const LabelBox& cell, double size, double cap,
                          const LineBox& line_at_cap, const Measure& measure) {
     const double scale = size / cap;
     const double width = printable_width(cell), height = printable_height(cell);
@@ -61,11 +50,11 @@ std::string label_misfit(const Label& label, const Options& cell, double size, d
     return "";
 }
 
-Placement label_placement(const Options& cell, double size, double cap, const LineBox& line_at_cap,
+Placement label_placement(const LabelBox& cell, double size, double cap, const LineBox& line_at_cap,
                           VerticalAlign align) {
     const double scale = size / cap;
     return {size,
-            cell.left_margin,
+            left_edge(cell),
             top_edge(cell),
             printable_height(cell),
             line_at_cap.ascent * scale,
@@ -73,7 +62,7 @@ Placement label_placement(const Options& cell, double size, double cap, const Li
             align};
 }
 
-double merged_label_size(const Label& label, std::size_t number, const Options& cell,
+double merged_label_size(const Label& label, std::size_t number, const LabelBox& cell,
                          std::optional<double> fixed, double cap, double floor,
                          const LineBox& line_at_cap, const Measure& measure) {
     const LabelFit fit = fit_label(label, cell, cap, line_at_cap, measure);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "qlprint/input/job_file.h"
+#include "qlprint/layout/label_box.h"
 #include "qlprint/layout/layout.h"
-#include "qlprint/settings/options.h"
 
 // The address a merge's default size is fitted to: a typical three lines.
 extern const Label typical_address;
@@ -20,21 +20,21 @@ struct LabelFit {
     double size = 0;
     double fits_at = 0;
 };
-LabelFit fit_label(const Label& label, const Options& cell, double cap, const LineBox& line_at_cap,
+LabelFit fit_label(const Label& label, const LabelBox& cell, double cap, const LineBox& line_at_cap,
                    const Measure& measure);
 
 // What of label does not fit at size, for a message: "line 2: 3.20 in
 // wide; the printable width is 2.13 in", or its lines' height.
-std::string label_misfit(const Label& label, const Options& cell, double size, double cap,
+std::string label_misfit(const Label& label, const LabelBox& cell, double size, double cap,
                          const LineBox& line_at_cap, const Measure& measure);
 
 // The placement of a label set at size: the line box scaled from the cap's.
-Placement label_placement(const Options& cell, double size, double cap, const LineBox& line_at_cap,
+Placement label_placement(const LabelBox& cell, double size, double cap, const LineBox& line_at_cap,
                           VerticalAlign align);
 
 // The label's size, or a failure naming it (its source, else "label N" for
 // number from 0): with fixed, that size, which must fit; else fit_label's
 // size, which must not be below floor.
-double merged_label_size(const Label& label, std::size_t number, const Options& cell,
+double merged_label_size(const Label& label, std::size_t number, const LabelBox& cell,
                          std::optional<double> fixed, double cap, double floor,
                          const LineBox& line_at_cap, const Measure& measure);

@@ -1,8 +1,8 @@
-// Where the lines go: on the roll every label on a page of its own, on
-// sheet stock every label in a cell of its own, its lines flowing
-// down from the top margin at the left margin, one font size for the whole
-// job. Pure arithmetic over a measuring seam, so the fitting can be tested
-// with made-up metrics.
+// Where the lines go: one font size for the whole job, found from the
+// labels' widths and lines in their box; a label's baseline; on a stock
+// of cells each label's cell and page, and the first that would leave the
+// paper. Pure arithmetic over a measuring seam, so the fitting can be
+// tested with made-up metrics.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,8 @@
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/job_file.h"
-#include "qlprint/settings/options.h"
+#include "qlprint/layout/label_box.h"
+#include "qlprint/settings/settings.h"
 
 // The font's line at one size, in points.
 struct LineBox {
@@ -31,6 +32,12 @@ constexpr double max_font_size = 1000.0;
 
 // Sizes go in steps of 1/1024 point, the text engine's unit.
 constexpr double size_step = 1.0 / 1024;
+
+// size rounded down to a step.
+double step_down(double size);
+
+// A size for a message, never more than size: "12.3".
+std::string size_text(double size);
 
 struct Placement {
     double size = 0;   // the font size, points
@@ -58,27 +65,18 @@ double baseline_of(const Placement& placement, const Label& label, int line);
 //
 // A label's move directive comes after its last line; the next label starts
 // a page of its own, so the move changes nothing printed.
-Placement place_labels(const Job& job, const Options& options, std::optional<double> fixed_size,
+Placement place_labels(const Job& job, const LabelBox& box, std::optional<double> fixed_size,
                        const Measure& measure, VerticalAlign align = VerticalAlign::top);
-
-// The options a label is laid out with: on the roll those given; on sheet
-// stock the page is the cell with qlprint's default margins inside it, so
-// +pl, +pw, +lm, -tm and -bm give way to the stock. A +pw, or a +pl or +lm
-// other than the print command's own (1i, .5i), is reported once, as lost.
-// Fails, naming the margins, when a page or cell leaves no room.
-// On a round, elliptic or CD label the room is the largest rectangle
-// inside its shape; on a continuous roll, as long as its longest label.
-Options cell_options(const Options& options, const Stock& stock, Reports& reports);
 
 // How long a label of a continuous roll is: its lines and margins, no
 // less than the roll's least length and no more than its greatest.
-double label_length(const Placement& placement, const Label& label, const Options& cell,
+double label_length(const Placement& placement, const Label& label, const LabelBox& cell,
                     const Stock& stock);
 
 // The first label that would leave its page, or none (label -1): on sheet
 // stock the first whose cell, moved by the offsets, is not wholly on the
 // sheet; on the roll, the room inside the label's margins. cell is what
-// cell_options gives; labels the job's count.
+// label_box gives; labels the job's count.
 struct OffPage {
     int label = -1;        // from 0, in the job
     int cell = 0;          // from 0, on its sheet
@@ -86,14 +84,15 @@ struct OffPage {
     int axis = 0;          // 0: across (+xo), 1: down (+yo)
     const char* side = ""; // "left", "right", "top", "bottom"
 };
-OffPage off_page(const Settings& settings, const Options& cell, int labels);
+OffPage off_page(const Settings& settings, const LabelBox& cell, int labels);
 
-// The PDF's page: the roll's label, or the sheet; on a continuous roll,
-// the first page's size until each label's length is known.
+// The PDF's page: the roll's label (cell, as label_box gives it), or the
+// stock's own page; on a continuous roll, the first page's size until each
+// label's length is known.
 struct PageSize {
     double width = 0, height = 0;
 };
-PageSize page_size(const Options& options, const Stock& stock);
+PageSize page_size(const LabelBox& cell, const Stock& stock);
 
 // Where the job's label (from 0) goes: its page (from 0), and the top-left
 // corner of its cell with the printer's offsets added.

@@ -38,8 +38,8 @@ constexpr std::size_t max_output = 2000;
 
 } // namespace
 
-std::string media_name(const Options& options) {
-    constexpr double in = points_per_inch, mm = points_per_inch / 25.4;
+std::string media_name(double width, double length) {
+    constexpr double in = points_per_inch, mm = points_per_mm;
     // Standard sizes by the names CUPS takes: Letter and A4 as every queue
     // knows them, the rest by their PWG 5101.1 self-describing names.
     static const struct {
@@ -62,22 +62,15 @@ std::string media_name(const Options& options) {
     // Within a quarter of a millimetre: a size given in the other unit.
     constexpr double near = 0.25 * mm;
     for (const auto& size : standard)
-        if (std::abs(options.page_width - size.width) < near &&
-            std::abs(options.page_length - size.height) < near)
+        if (std::abs(width - size.width) < near && std::abs(length - size.height) < near)
             return size.name;
-    return "Custom." + inches_number(options.page_width) + "x" +
-           inches_number(options.page_length) + "in";
-}
-
-std::vector<std::string> lp_command(const std::string& destination, const Options& options,
-                                    const std::string& pdf_path) {
-    return lp_command(destination, media_name(options), pdf_path);
+    return "Custom." + inches_number(width) + "x" + inches_number(length) + "in";
 }
 
 std::string custom_media_name(double width, double length) {
     auto millimetres = [](double points) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.2f", points / points_per_inch * 25.4);
+        std::snprintf(text, sizeof text, "%.2f", points / points_per_mm);
         std::string number = text;
         number.erase(number.find_last_not_of('0') + 1);
         if (number.back() == '.') number.pop_back();

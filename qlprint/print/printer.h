@@ -6,25 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "qlprint/settings/options.h"
-
 // The destination LPDEST names, or else PRINTER; none for PRINTER=lp, which
 // the print system ignores as the old default name, nor for empty values.
 std::optional<std::string> print_destination(const char* lpdest, const char* printer);
 
-// The page size as the printer is told it: a standard size by its name
-// ("Letter", "A4", "iso_a5_148x210mm"), any other as "Custom.4x1in".
-std::string media_name(const Options& options);
+// A page of width x length as the printer is told it: a standard size by
+// its name ("Letter", "A4", "iso_a5_148x210mm"), any other as
+// "Custom.4x1in".
+std::string media_name(double width, double length);
 
 // A size of the queue's own in millimetres, as CUPS takes it:
 // "Custom.62x40.48mm", to a hundredth of a millimetre.
 std::string custom_media_name(double width, double length);
 
-// The lp command line that prints pdf_path on destination at its own size,
-// or on the media named (the queue's own name for the page's size); only
+// The lp command line that prints pdf_path on destination on the media
+// named (the queue's own name for the page's size, or media_name's); only
 // its pages first to last (from 1) where first is given.
-std::vector<std::string> lp_command(const std::string& destination, const Options& options,
-                                    const std::string& pdf_path);
 std::vector<std::string> lp_command(const std::string& destination, const std::string& media,
                                     const std::string& pdf_path, int first = 0, int last = 0);
 

@@ -15,8 +15,8 @@
 #include "qlprint/layout/label_fit.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
-#include "qlprint/render/outline.h"
 #include "qlprint/output_file.h"
+#include "qlprint/render/outline.h"
 
 namespace {
 
@@ -449,8 +449,8 @@ FontChoice choose_font(const std::string& text) {
 Rendered render_labels(const Job& job, const Options& given, const Settings& settings,
                        const std::string& pdf_path, Reports& reports) {
     const FontChoice font = choose_font(given.font);
-    const Options options = cell_options(given, settings.stock, reports);
-    PageSize page_size_points = page_size(given, settings.stock);
+    const LabelBox cell = label_box(given, settings.stock, reports);
+    PageSize page_size_points = page_size(cell, settings.stock);
     const bool continuous = is_continuous(settings.stock);
 
     OutputFile file;
@@ -463,8 +463,7 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
     std::unique_ptr<cairo_surface_t, Unref> surface(cairo_pdf_surface_create_for_stream(
         write_to_output, &file, page_size_points.width, page_size_points.height));
     if (!compress_set) unsetenv("CAIRO_DEBUG_PDF");
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                   options.job_file.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, given.job_file.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qlprint");
     std::unique_ptr<cairo_t, Unref> cr(cairo_create(surface.get()));
 
@@ -488,7 +487,7 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
     // font's own size), never below the floor.
     const bool merge = given.merge;
     const Placement placement =
-        merge ? Placement{} : place_labels(job, options, font.size, measure, settings.valign);
+        merge ? Placement{} : place_labels(job, cell, font.size, measure, settings.valign);
     double cap = 0;
     LineBox line_at_cap;
     std::vector<double> sizes;
@@ -496,7 +495,7 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
         Job typical;
         typical.labels.push_back(typical_address);
         cap = font.size ? *font.size
-                        : std::max(place_labels(typical, options, std::nullopt, measure).size,
+                        : std::max(place_labels(typical, cell, std::nullopt, measure).size,
                                    settings.min_size);
         line_at_cap = shaper.line(cap);
         shaper.forget();
@@ -549,13 +548,12 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
                 if (only_page < 0)
                     sizes[n] = n > 0 && job.labels[n - 1].lines == label.lines
                                    ? sizes[n - 1]
-                                   : merged_label_size(label, n, options, font.size, cap,
+                                   : merged_label_size(label, n, cell, font.size, cap,
                                                        settings.min_size, line_at_cap, measure);
-                here = label_placement(options, sizes[n], cap, line_at_cap, settings.valign);
+                here = label_placement(cell, sizes[n], cap, line_at_cap, settings.valign);
             }
             // A continuous roll's page is as long as its label's lines.
-            const double length =
-                continuous ? label_length(here, label, options, settings.stock) : 0;
+            const double length = continuous ? label_length(here, label, cell, settings.stock) : 0;
             if (continuous && target == cr.get()) {
                 cairo_pdf_surface_set_size(surface.get(), page_size_points.width, length);
                 rendered.lengths.push_back(length);
@@ -598,9 +596,8 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
     OutputFile preview;
     if (continuous && !job.labels.empty())
         page_size_points.height = label_length(
-            merge ? label_placement(options, sizes[0], cap, line_at_cap, settings.valign)
-                  : placement,
-            job.labels[0], options, settings.stock);
+            merge ? label_placement(cell, sizes[0], cap, line_at_cap, settings.valign) : placement,
+            job.labels[0], cell, settings.stock);
     if (!settings.preview.empty()) {
         open_output(preview, settings.preview);
         const double scale = preview_dpi / points_per_inch;

@@ -118,32 +118,3 @@ Options parse_options(const std::vector<std::string>& args) {
         fail(merge_only.front() + ": only with --merge FILE");
     return options;
 }
-
-void check_room(const Options& options) {
-    if (printable_width(options) <= 0)
-        fail("+lm: a left margin of " + inches_text(options.left_margin) +
-             " leaves no room on a page " + inches_text(options.page_width) + " wide");
-    if (printable_height(options) <= 0)
-        fail("+pl: a page " + inches_text(options.page_length) +
-             " long leaves no room between its margins");
-}
-
-double printable_width(const Options& options) {
-    if (options.room) return options.room->width;
-    return options.page_width - 2 * options.left_margin;
-}
-
-double printable_height(const Options& options) {
-    if (options.room) return options.room->height;
-    return options.page_length - (options.top_margin ? options.end_margin : 0) -
-           (options.bottom_margin ? options.end_margin : 0);
-}
-
-double top_edge(const Options& options) {
-    if (options.room) return options.room->y;
-    return options.top_margin ? options.end_margin : 0;
-}
-
-double left_edge(const Options& options) {
-    return options.room ? options.room->x : options.left_margin;
-}

@@ -33,30 +33,14 @@ struct Options {
     std::string font;
     double page_length = 72.0; // points: the 4 x 1 inch label
     double page_width = 288.0;
-    double left_margin = side_margin;
-    bool top_margin = true; // end_margin unless -tm or -bm turn it off
+    double left_margin = side_margin; // and the right
+    bool top_margin = true;           // qlprint's own, unless -tm or -bm turn it off
     bool bottom_margin = true;
-    double end_margin = edge_margin; // the top and bottom margins, where on
     bool page_length_given = false, page_width_given = false, left_margin_given = false;
     GivenSettings settings;
-    // Where the lines go on a label that is not a plain rectangle (a round
-    // or CD label, large rounded corners), from the page's corner; without
-    // it, between the margins.
-    std::optional<Cell> room;
 };
 
 // The options of args (the arguments after the program's name). A missing
 // job file, an unknown option, a length that is not one or a merge option
 // without --merge fails, naming the option.
 Options parse_options(const std::vector<std::string>& args);
-
-// Fails, naming +lm or +pl, when the page leaves no room to print on. Not
-// part of parsing: on sheet stock the cell is the page, not +pl and +pw.
-void check_room(const Options& options);
-
-// The room lines are printed in: from the left margin to the page's right
-// edge less the same margin, and between the margins that are on.
-double printable_width(const Options& options);
-double printable_height(const Options& options);
-double top_edge(const Options& options);
-double left_edge(const Options& options);

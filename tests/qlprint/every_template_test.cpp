@@ -80,7 +80,7 @@ std::string lay_out(const Stock& stock, const std::vector<std::string>& lines) {
     settings.stock = stock;
     settings.valign = is_sheet(stock) ? VerticalAlign::centre : VerticalAlign::top;
     Reports reports;
-    const Options cell = cell_options(Options{}, stock, reports);
+    const LabelBox cell = label_box(Options{}, stock, reports);
     const int labels = is_sheet(stock) ? labels_per_sheet(stock) : 1;
     const OffPage off = off_page(settings, cell, labels);
     if (off.label >= 0)

@@ -17,13 +17,13 @@ Measure half_width() {
 }
 
 // A cell 100 points wide and 50 tall inside its margins.
-Options cell() {
-    Options options;
-    options.page_width = 120;
-    options.left_margin = 10;
-    options.page_length = 50;
-    options.top_margin = options.bottom_margin = false;
-    return options;
+LabelBox cell() {
+    LabelBox box;
+    box.width = 120;
+    box.side_margin = 10;
+    box.length = 50;
+    box.top_margin = box.bottom_margin = 0;
+    return box;
 }
 
 Label label(std::vector<std::string> lines, std::string source = "record 1 (line 2)") {
@@ -71,6 +71,14 @@ TEST(QlprintLabelFit, EachLabelTakesTheLargestSizeUpToTheCap) {
     EXPECT_EQ(placement.ascent, 6);
     EXPECT_EQ(placement.x, 10);
     EXPECT_EQ(placement.room, 50);
+    // On a shaped label (a round one) the lines start where its room does,
+    // not at the side margin: the room's width is what they were fitted to.
+    LabelBox round = cell();
+    round.room = Cell{30, 12, 60, 26};
+    const Placement inside = label_placement(round, 6, cap, at_cap, VerticalAlign::top);
+    EXPECT_EQ(inside.x, 30);
+    EXPECT_EQ(inside.top, 12);
+    EXPECT_EQ(inside.room, 26);
 }
 
 TEST(QlprintLabelFit, BelowTheFloorOrOverAFixedSizeFailsNamingTheRecord) {

@@ -23,15 +23,15 @@ Job job_of(const std::vector<std::vector<std::string>>& labels) {
     return job;
 }
 
-Options label_options(bool margins) {
-    Options options;
-    options.top_margin = options.bottom_margin = margins;
-    options.left_margin = 18; // 252 points printable on a 288 point page
-    return options;
+LabelBox label_options(bool margins) {
+    LabelBox box;
+    box.top_margin = box.bottom_margin = margins ? edge_margin : 0;
+    box.side_margin = 18; // 252 points printable on a 288 point page
+    return box;
 }
 
 // What place_labels fails with, or empty.
-std::string failure_of(const Job& job, const Options& options, std::optional<double> size,
+std::string failure_of(const Job& job, const LabelBox& options, std::optional<double> size,
                        const Measure& measure) {
     try {
         place_labels(job, options, size, measure);

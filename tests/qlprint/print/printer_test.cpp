@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "qlprint/settings/options.h"
 #include "qlprint/print/printer.h"
+#include "qlprint/settings/options.h"
 #include "qlprint/wait.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
@@ -40,7 +40,8 @@ TEST(QlprintPrinter, TheMediaIsTheStandardNameElseThePageSizeInInches) {
     const auto media = [](const std::vector<std::string>& size_options) {
         std::vector<std::string> args{"name.fil"};
         args.insert(args.end(), size_options.begin(), size_options.end());
-        return media_name(parse_options(args));
+        const Options options = parse_options(args);
+        return media_name(options.page_width, options.page_length);
     };
     EXPECT_EQ(media({}), "Custom.4x1in");
     EXPECT_EQ(media({"+pl", "1i", "+lm", ".5i", "-tm", "-bm"}), "Custom.4x1in");

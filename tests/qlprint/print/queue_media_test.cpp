@@ -183,10 +183,10 @@ TEST(QlprintQueueMedia, EveryBuiltInRollKeepsItsTextOffItsPrintersMargins) {
         const MediaMatch match = match_media(queue, page.width, page.height);
         ASSERT_NE(match.media, nullptr);
         Reports reports;
-        const Options cell = cell_options(command, roll, reports);
+        const LabelBox cell = label_box(command, roll, reports);
         // A continuous label an inch long: its margins at either end.
         const double length = is_continuous(roll) ? 72 : page.height;
-        const double bottom = is_continuous(roll) ? length - cell.end_margin
+        const double bottom = is_continuous(roll) ? length - cell.bottom_margin
                                                   : top_edge(cell) + printable_height(cell);
         const TextBox room{left_edge(cell), top_edge(cell), left_edge(cell) + printable_width(cell),
                            bottom, false};

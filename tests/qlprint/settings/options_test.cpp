@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/layout/label_box.h"
 #include "qlprint/length.h"
 #include "qlprint/settings/options.h"
 
@@ -29,7 +30,7 @@ std::vector<std::string> arguments(const std::string& command) {
 
 std::string failure_of(const std::vector<std::string>& args) {
     try {
-        check_room(parse_options(args));
+        check_room(roll_box(parse_options(args)));
     } catch (const Failure& failure) {
         return failure.message;
     }
@@ -112,15 +113,15 @@ TEST(QlprintOptions, DefaultsAndLengths) {
     EXPECT_DOUBLE_EQ(defaults.left_margin, 18);
     EXPECT_TRUE(defaults.top_margin);
     EXPECT_TRUE(defaults.bottom_margin);
-    EXPECT_DOUBLE_EQ(printable_height(defaults), 72 - 9);
-    EXPECT_DOUBLE_EQ(top_edge(defaults), 4.5);
-    EXPECT_DOUBLE_EQ(printable_width(defaults), 288 - 36);
+    EXPECT_DOUBLE_EQ(printable_height(roll_box(defaults)), 72 - 9);
+    EXPECT_DOUBLE_EQ(top_edge(roll_box(defaults)), 4.5);
+    EXPECT_DOUBLE_EQ(printable_width(roll_box(defaults)), 288 - 36);
 
     const Options given = parse_options({"job", "+pw", "10.16c", "+pl", "144p", "+lm", "0", "-bm"});
     EXPECT_NEAR(given.page_width, 288, 1e-9);
     EXPECT_DOUBLE_EQ(given.page_length, 144);
     EXPECT_DOUBLE_EQ(given.left_margin, 0);
-    EXPECT_DOUBLE_EQ(printable_height(given), 144 - 4.5);
+    EXPECT_DOUBLE_EQ(printable_height(roll_box(given)), 144 - 4.5);
 }
 
 TEST(QlprintOptions, FailuresNameTheOption) {

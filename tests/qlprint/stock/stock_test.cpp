@@ -178,7 +178,7 @@ TEST(QlprintStock, NarrowLabelsTakeNarrowerMargins) {
     EXPECT_DOUBLE_EQ(stock_side_margin(stock), 6);
     EXPECT_EQ(stock_problem(stock), "");
     Reports reports;
-    EXPECT_DOUBLE_EQ(printable_width(cell_options(Options{}, stock, reports)), 36 - 12);
+    EXPECT_DOUBLE_EQ(printable_width(label_box(Options{}, stock, reports)), 36 - 12);
 }
 
 } // namespace
