@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/files.h"
 #include "qlprint/input/job_file.h"
 #include "qlprint/input/merge_source.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
-#include "qlprint/output_file.h"
 #include "qlprint/print/cups_queue.h"
 #include "qlprint/print/printer.h"
 #include "qlprint/print/queue_media.h"

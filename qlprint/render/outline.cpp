@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/files.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
-#include "qlprint/output_file.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "qlprint/files.h"
 #include "qlprint/layout/label_fit.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
-#include "qlprint/output_file.h"
 #include "qlprint/render/outline.h"
+#include "qlprint/text.h"
 
 namespace {
 
@@ -76,12 +77,6 @@ bool is_generic_family(const std::string& family) {
     return false;
 }
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Reports the family fontconfig gives in place of the one asked for, so a
 // misspelt or missing font is never printed in another without a word. A
 // family list ("A,B") is matched by any of its names.
@@ -92,7 +87,7 @@ void check_family(PangoContext* context, const PangoFontDescription* description
     std::vector<std::string> names;
     std::istringstream list(asked);
     for (std::string name; std::getline(list, name, ',');)
-        if (!trimmed(name).empty()) names.push_back(trimmed(name));
+        if (!trimmed(name).empty()) names.emplace_back(trimmed(name));
     for (const std::string& name : names)
         if (is_generic_family(name)) return;
     PangoFont* font = pango_context_load_font(context, description);

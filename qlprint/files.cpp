@@ -1,4 +1,4 @@
-#include "qlprint/output_file.h"
+#include "qlprint/files.h"
 
 #include <cerrno>
 #include <cstdio>
