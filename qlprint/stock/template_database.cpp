@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 #include "qlprint/stock/stock_names.h"
 #include "qlprint/stock/template_cache.h"
@@ -70,25 +71,18 @@ std::string sources_text(const std::vector<Source>& files, const std::vector<Sou
     return text;
 }
 
-void copy_geometry(Stock& alias, const Stock& target) {
-    alias.description = target.description;
-    alias.categories = target.categories;
-    alias.page_name = target.page_name;
-    alias.page_width = target.page_width;
-    alias.page_height = target.page_height;
-    alias.shape = target.shape;
-    alias.label_width = target.label_width;
-    alias.label_height = target.label_height;
-    alias.corner_radius = target.corner_radius;
-    alias.disc_radius = target.disc_radius;
-    alias.hole_radius = target.hole_radius;
-    alias.margin = target.margin;
-    alias.min_length = target.min_length;
-    alias.max_length = target.max_length;
-    alias.grids = target.grids;
-    alias.mirrored = target.mirrored;
-    alias.refused = target.refused;
-    alias.alias_of = target.name;
+// An alias is its template whole, under its own name: what says which
+// product it is (name, maker, part, the file that lists it) is its own,
+// and it names its template; all else, the description too, is the
+// template's, as an alias's element gives no more.
+void resolve_alias(Stock& alias, const Stock& target) {
+    Stock resolved = target;
+    resolved.name = std::move(alias.name);
+    resolved.brand = std::move(alias.brand);
+    resolved.part = std::move(alias.part);
+    resolved.source = std::move(alias.source);
+    resolved.alias_of = target.name;
+    alias = std::move(resolved);
 }
 
 struct FileNote {
@@ -157,9 +151,9 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
             if (resolved[i]) continue;
             const std::string key = name_key(all[i].brand + all[i].alias_of);
             if (const auto found = built_in.find(key); found != built_in.end()) {
-                copy_geometry(all[i], *found->second);
+                resolve_alias(all[i], *found->second);
             } else if (const auto it = target.find(key); it != target.end()) {
-                copy_geometry(all[i], all[it->second]);
+                resolve_alias(all[i], all[it->second]);
             } else {
                 continue;
             }
