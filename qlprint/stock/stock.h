@@ -41,7 +41,6 @@ struct Stock {
     bool mirrored = false;                    // printed mirror-wise, to be read through the back
     std::string source;                       // "built-in", a file's path
     std::string alias_of;                     // "Avery 5160" for an alias of it
-    std::string overrides;                    // a database file whose template this replaces
     std::string refused;                      // why it cannot be printed; empty if it can
 };
 
