@@ -8,13 +8,69 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
+#include <vector>
 
 #include "qlprint/interrupt.h"
 
 namespace {
 
-constexpr std::string_view magic = "qlprint template cache 3\n";
+constexpr std::string_view magic = "qlprint template cache 4\n";
 constexpr long long most_cache_bytes = 64 << 20;
+
+// Every field of a stock, once: the cache writes a stock's fields in this
+// order and reads them back by the same table, so the two cannot differ.
+// Its keys head the cache, so a cache written by another table is not read.
+using StockMember = std::variant<std::string Stock::*, double Stock::*, bool Stock::*,
+                                 Shape Stock::*, std::vector<Grid> Stock::*>;
+struct StockField {
+    std::string_view key;
+    StockMember member;
+};
+constexpr StockField stock_fields[] = {
+    {"name", &Stock::name},
+    {"brand", &Stock::brand},
+    {"part", &Stock::part},
+    {"description", &Stock::description},
+    {"categories", &Stock::categories},
+    {"page_name", &Stock::page_name},
+    {"page_width", &Stock::page_width},
+    {"page_height", &Stock::page_height},
+    {"shape", &Stock::shape},
+    {"label_width", &Stock::label_width},
+    {"label_height", &Stock::label_height},
+    {"corner_radius", &Stock::corner_radius},
+    {"disc_radius", &Stock::disc_radius},
+    {"hole_radius", &Stock::hole_radius},
+    {"margin", &Stock::margin},
+    {"min_length", &Stock::min_length},
+    {"max_length", &Stock::max_length},
+    {"least_margin", &Stock::least_margin},
+    {"grids", &Stock::grids},
+    {"page_from_options", &Stock::page_from_options},
+    {"mirrored", &Stock::mirrored},
+    {"source", &Stock::source},
+    {"alias_of", &Stock::alias_of},
+    {"refused", &Stock::refused},
+};
+
+// Each grid of a stock's: its count first, then these of each.
+using GridMember = std::variant<int Grid::*, double Grid::*>;
+struct GridField {
+    std::string_view key;
+    GridMember member;
+};
+constexpr GridField grid_fields[] = {
+    {"columns", &Grid::columns}, {"rows", &Grid::rows},       {"left", &Grid::left},
+    {"top", &Grid::top},         {"pitch_x", &Grid::pitch_x}, {"pitch_y", &Grid::pitch_y},
+};
+
+// The most grids a stock may have, and columns or rows a grid: as many as
+// a template may have.
+constexpr int most_grids = 100, most_counts = 100;
+
+template <class... Visit> struct Visitor : Visit... { using Visit::operator()...; };
+template <class... Visit> Visitor(Visit...) -> Visitor<Visit...>;
 
 void put_text(std::string& out, const std::string& text) {
     out += '\t';
@@ -84,10 +140,80 @@ struct Fields {
     }
 };
 
+// The line after the magic that names the fields: "fields", each stock
+// field's key, then each grid field's as "grid.columns".
+std::string fields_line() {
+    std::string line = "fields";
+    for (const StockField& field : stock_fields) {
+        line += '\t';
+        line += field.key;
+    }
+    for (const GridField& field : grid_fields) {
+        line += "\tgrid.";
+        line += field.key;
+    }
+    line += '\n';
+    return line;
+}
+
+void put_stock(std::string& out, const Stock& stock) {
+    for (const StockField& field : stock_fields)
+        std::visit(
+            Visitor{
+                [&](std::string Stock::*text) { put_text(out, stock.*text); },
+                [&](double Stock::*number) { put_number(out, stock.*number); },
+                [&](bool Stock::*flag) { put_number(out, stock.*flag ? 1 : 0); },
+                [&](Shape Stock::*shape) { put_number(out, static_cast<int>(stock.*shape)); },
+                [&](std::vector<Grid> Stock::*grids) {
+                    put_number(out, static_cast<double>((stock.*grids).size()));
+                    for (const Grid& grid : stock.*grids)
+                        for (const GridField& grid_field : grid_fields)
+                            std::visit([&](auto member) { put_number(out, grid.*member); },
+                                       grid_field.member);
+                },
+            },
+            field.member);
+}
+
+Stock read_stock(Fields& fields) {
+    Stock stock;
+    for (const StockField& field : stock_fields)
+        std::visit(
+            Visitor{
+                [&](std::string Stock::*text) { stock.*text = fields.text(); },
+                [&](double Stock::*number) { stock.*number = fields.number(); },
+                [&](bool Stock::*flag) { stock.*flag = fields.count(1) == 1; },
+                [&](Shape Stock::*shape) {
+                    stock.*shape =
+                        static_cast<Shape>(fields.count(static_cast<int>(Shape::continuous)));
+                },
+                [&](std::vector<Grid> Stock::*grids) {
+                    (stock.*grids).resize(static_cast<std::size_t>(fields.count(most_grids)));
+                    for (Grid& grid : stock.*grids)
+                        for (const GridField& grid_field : grid_fields)
+                            std::visit(
+                                Visitor{
+                                    [&](int Grid::*count) {
+                                        grid.*count = fields.count(most_counts);
+                                    },
+                                    [&](double Grid::*number) { grid.*number = fields.number(); },
+                                },
+                                grid_field.member);
+                },
+            },
+            field.member);
+    // A template printable only with some count of labels: keep the cache
+    // from ever making one of none.
+    for (const Grid& grid : stock.grids)
+        if (grid.columns < 1 || grid.rows < 1) fields.bad = true;
+    return stock;
+}
+
 } // namespace
 
 std::string cache_text(const Database& database, const std::string& sources) {
     std::string out(magic);
+    out += fields_line();
     out += std::to_string(sources.size()) + "\n" + sources;
     out += "files";
     put_number(out, database.files);
@@ -103,30 +229,18 @@ std::string cache_text(const Database& database, const std::string& sources) {
         put_text(out, path);
         out += '\n';
     }
-    for (const Stock& s : database.stocks) {
+    for (const Stock& stock : database.stocks) {
         out += "stock";
-        for (const std::string* text : {&s.name, &s.brand, &s.part, &s.description, &s.categories,
-                                        &s.page_name, &s.source, &s.alias_of, &s.refused})
-            put_text(out, *text);
-        put_number(out, static_cast<int>(s.shape));
-        put_number(out, s.mirrored ? 1 : 0);
-        for (const double number :
-             {s.page_width, s.page_height, s.label_width, s.label_height, s.corner_radius,
-              s.disc_radius, s.hole_radius, s.margin, s.min_length, s.max_length})
-            put_number(out, number);
-        put_number(out, static_cast<double>(s.grids.size()));
-        for (const Grid& g : s.grids)
-            for (const double number : {static_cast<double>(g.columns), static_cast<double>(g.rows),
-                                        g.left, g.top, g.pitch_x, g.pitch_y})
-                put_number(out, number);
+        put_stock(out, stock);
         out += '\n';
     }
     return out;
 }
 
 bool read_cache_text(std::string_view text, const std::string& sources, Database& database) {
-    if (text.substr(0, magic.size()) != magic) return false;
-    text.remove_prefix(magic.size());
+    const std::string format = std::string(magic) + fields_line();
+    if (text.substr(0, format.size()) != format) return false;
+    text.remove_prefix(format.size());
     const std::size_t size_end = text.find('\n');
     if (size_end == std::string_view::npos) return false;
     std::size_t size = 0;
@@ -153,28 +267,7 @@ bool read_cache_text(std::string_view text, const std::string& sources, Database
             std::string name = fields.text();
             read.overridden.emplace_back(std::move(name), fields.text());
         } else if (kind == "stock") {
-            Stock s;
-            for (std::string* field : {&s.name, &s.brand, &s.part, &s.description, &s.categories,
-                                       &s.page_name, &s.source, &s.alias_of, &s.refused})
-                *field = fields.text();
-            s.shape = static_cast<Shape>(fields.count(static_cast<int>(Shape::continuous)));
-            s.mirrored = fields.count(1) == 1;
-            for (double* number :
-                 {&s.page_width, &s.page_height, &s.label_width, &s.label_height, &s.corner_radius,
-                  &s.disc_radius, &s.hole_radius, &s.margin, &s.min_length, &s.max_length})
-                *number = fields.number();
-            s.grids.resize(static_cast<std::size_t>(fields.count(100)));
-            for (Grid& g : s.grids) {
-                g.columns = fields.count(100);
-                g.rows = fields.count(100);
-                for (double* number : {&g.left, &g.top, &g.pitch_x, &g.pitch_y})
-                    *number = fields.number();
-            }
-            // A template printable only with some count of labels: keep
-            // the cache from ever making one of none.
-            for (const Grid& g : s.grids)
-                if (g.columns < 1 || g.rows < 1) fields.bad = true;
-            read.stocks.push_back(std::move(s));
+            read.stocks.push_back(read_stock(fields));
         } else {
             return false;
         }
