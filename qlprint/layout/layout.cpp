@@ -192,12 +192,12 @@ OffPage off_page(const Settings& settings, const LabelBox& cell, int labels) {
 PageSize page_size(const LabelBox& cell, const Stock& stock) {
     if (is_continuous(stock))
         return {stock.page_width, std::max(stock.label_height, stock.min_length)};
-    if (!is_sheet(stock)) return {cell.width, cell.length};
+    if (!has_own_cells(stock)) return {cell.width, cell.length};
     return {stock.page_width, stock.page_height};
 }
 
 LabelSpot label_spot(const Settings& settings, int label) {
-    if (!is_sheet(settings.stock)) return {label, settings.x_offset, settings.y_offset};
+    if (!has_own_cells(settings.stock)) return {label, settings.x_offset, settings.y_offset};
     const int per_sheet = labels_per_sheet(settings.stock);
     const int index = settings.start - 1 + label;
     const Cell cell = cell_of(settings.stock, index % per_sheet);

@@ -604,7 +604,7 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
         cairo_paint(picture.get());
         cairo_scale(picture.get(), scale, scale);
         Settings outlined = settings;
-        if (!is_sheet(outlined.stock)) {
+        if (!has_own_cells(outlined.stock)) {
             outlined.stock.grids = {Grid{}};
             outlined.stock.label_width = outlined.stock.page_width = page_size_points.width;
             outlined.stock.label_height = outlined.stock.page_height = page_size_points.height;

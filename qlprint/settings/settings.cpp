@@ -376,7 +376,7 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
         if (!ends_in_png(given->text)) bad(*given, "is not a PNG file's name (FILE.png)");
         settings.preview = given->text;
     }
-    settings.valign = is_sheet(settings.stock) ? VerticalAlign::centre : VerticalAlign::top;
+    settings.valign = has_own_cells(settings.stock) ? VerticalAlign::centre : VerticalAlign::top;
     if (const Given* given = first_of({&command.valign, &env.valign, &config.settings.valign})) {
         if (given->text == "top")
             settings.valign = VerticalAlign::top;

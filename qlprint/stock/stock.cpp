@@ -182,7 +182,7 @@ int labels_per_sheet(const Stock& stock) {
     return count;
 }
 
-bool is_sheet(const Stock& stock) {
+bool has_own_cells(const Stock& stock) {
     return !stock.page_from_options && stock.shape != Shape::continuous;
 }
 

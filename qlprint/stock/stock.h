@@ -58,8 +58,10 @@ const Stock& default_stock();
 const Stock* find_stock(const std::string& name, const std::vector<Stock>& extra = {});
 
 int labels_per_sheet(const Stock& stock);
-// A sheet: labels in cells of a page of the stock's own, not the roll.
-bool is_sheet(const Stock& stock);
+// Labels in cells of a page of the stock's own: a sheet, or a die-cut
+// roll's label; not the default roll (its page is the options') nor a
+// continuous roll (each label's page as long as its text).
+bool has_own_cells(const Stock& stock);
 bool is_continuous(const Stock& stock);
 
 // The cell at index (0-based, reading order: along a row, then down, one

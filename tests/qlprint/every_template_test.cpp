@@ -78,10 +78,10 @@ Outline outline_of(Shape shape) {
 std::string lay_out(const Stock& stock, const std::vector<std::string>& lines) {
     Settings settings;
     settings.stock = stock;
-    settings.valign = is_sheet(stock) ? VerticalAlign::centre : VerticalAlign::top;
+    settings.valign = has_own_cells(stock) ? VerticalAlign::centre : VerticalAlign::top;
     Reports reports;
     const LabelBox cell = label_box(Options{}, stock, reports);
-    const int labels = is_sheet(stock) ? labels_per_sheet(stock) : 1;
+    const int labels = has_own_cells(stock) ? labels_per_sheet(stock) : 1;
     const OffPage off = off_page(settings, cell, labels);
     if (off.label >= 0)
         return "cell " + std::to_string(off.cell + 1) + " is off the page at the " + off.side;
@@ -105,7 +105,8 @@ std::string lay_out(const Stock& stock, const std::vector<std::string>& lines) {
         const double bottom =
             spot.y + baseline_of(placement, label, last) - placement.ascent + placement.line_height;
         const Area text{spot.x + placement.x, top, spot.x + placement.x + widest, bottom};
-        const Cell own = is_sheet(stock) ? cell_of(stock, n) : Cell{0, 0, page.width, page.height};
+        const Cell own =
+            has_own_cells(stock) ? cell_of(stock, n) : Cell{0, 0, page.width, page.height};
         const std::string problem =
             misplaced(text, outline, {own.x, own.y, own.x + own.width, own.y + own.height});
         if (!problem.empty()) return "label " + std::to_string(n + 1) + ": " + problem;

@@ -167,7 +167,7 @@ TEST(QlprintTemplates, AContinuousRollHasNoPageLength) {
     ASSERT_EQ(file.stocks.size(), 1u) << file.problem;
     const Stock& roll = file.stocks[0];
     EXPECT_TRUE(is_continuous(roll));
-    EXPECT_FALSE(is_sheet(roll));
+    EXPECT_FALSE(has_own_cells(roll));
     EXPECT_NEAR(roll.page_width, 62 * mm, 1e-9);
     EXPECT_NEAR(roll.min_length, 20 * mm, 1e-9);
     EXPECT_NEAR(roll.max_length, 500 * mm, 1e-9);
