@@ -30,7 +30,7 @@ using Row = std::array<std::string, column_count>;
 
 } // namespace
 
-std::string label_text(const Stock& stock) {
+std::string label_size_text(const Stock& stock) {
     const bool metric = metric_stock(stock);
     const std::string unit = metric ? " mm" : " in";
     const std::string w = stock_length(stock, stock.label_width),
@@ -77,7 +77,7 @@ std::string stock_list(const std::vector<Stock>& own, const Database& database,
                              (is_continuous(stock) ? std::string("roll")
                                                    : stock_length(stock, stock.page_height))
                        : stock.page_name,
-                   label_text(stock) + (stock.mirrored ? ", mirrored" : ""),
+                   label_size_text(stock) + (stock.mirrored ? ", mirrored" : ""),
                    layout_text(stock),
                    description.empty() ? "-" : description,
                    from};

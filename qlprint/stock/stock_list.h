@@ -11,7 +11,7 @@
 
 // The label's size and shape for a table: "2.625 x 1 in", "round 1.5 in",
 // "62 mm x any".
-std::string label_text(const Stock& stock);
+std::string label_size_text(const Stock& stock);
 
 // The grids: "3 x 10", "1 x 2 + 1 x 1", or "roll".
 std::string layout_text(const Stock& stock);
