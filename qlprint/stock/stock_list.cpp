@@ -28,8 +28,8 @@ std::string file_name(const std::string& path) {
 constexpr std::size_t column_count = 7;
 using Row = std::array<std::string, column_count>;
 
-} // namespace
-
+// The label's size and shape for the table: "2.625 x 1 in", "round 1.5 in",
+// "62 mm x any".
 std::string label_size_text(const Stock& stock) {
     const bool metric = metric_stock(stock);
     const std::string unit = metric ? " mm" : " in";
@@ -50,6 +50,7 @@ std::string label_size_text(const Stock& stock) {
     return w + " x " + h + unit;
 }
 
+// The grids: "3 x 10", "1 x 2 + 1 x 1", or "roll".
 std::string layout_text(const Stock& stock) {
     if (is_continuous(stock)) return "roll";
     std::string text;
@@ -58,6 +59,8 @@ std::string layout_text(const Stock& stock) {
                 std::to_string(grid.rows);
     return text;
 }
+
+} // namespace
 
 std::string stock_list(const std::vector<Stock>& own, const Database& database,
                        const std::vector<std::string>& folders_searched,

@@ -9,13 +9,6 @@
 #include "qlprint/stock/database.h"
 #include "qlprint/stock/stock.h"
 
-// The label's size and shape for a table: "2.625 x 1 in", "round 1.5 in",
-// "62 mm x any".
-std::string label_size_text(const Stock& stock);
-
-// The grids: "3 x 10", "1 x 2 + 1 x 1", or "roll".
-std::string layout_text(const Stock& stock);
-
 // The table: a heading, one row a stock (the built-in first, then own,
 // then the database), then where the database was found, or that it was
 // not. words (any case) must all appear in a row for it to be listed.
