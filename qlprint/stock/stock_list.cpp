@@ -69,9 +69,14 @@ std::string stock_list(const std::vector<Stock>& own, const Database& database,
     std::vector<std::string> refusals;
     auto add = [&](const Stock& stock, std::string from, const std::string& categories) {
         std::string description = stock.description;
-        if (!stock.alias_of.empty())
-            description +=
-                (description.empty() ? "" : " ") + std::string("(as ") + stock.alias_of + ")";
+        // Appended piece by piece: a literal put before a temporary string
+        // is a copy that GCC 12 takes for an overlapping one (-Wrestrict).
+        if (!stock.alias_of.empty()) {
+            if (!description.empty()) description += ' ';
+            description += "(as ";
+            description += stock.alias_of;
+            description += ')';
+        }
         if (!stock.refused.empty()) from += "; cannot be printed: " + stock.refused;
         Row row = {stock.brand.empty() ? "-" : stock.brand,
                    stock.part,
