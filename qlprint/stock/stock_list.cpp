@@ -66,7 +66,6 @@ std::string stock_list(const std::vector<Stock>& own, const Database& database,
                        const std::vector<std::string>& folders_searched,
                        const std::vector<std::string>& words) {
     std::vector<Row> rows;
-    std::vector<std::string> refusals;
     auto add = [&](const Stock& stock, std::string from, const std::string& categories) {
         std::string description = stock.description;
         // Appended piece by piece: a literal put before a temporary string
