@@ -36,10 +36,6 @@ constexpr const char* printers_word = "--printers";
 constexpr const char* help_word = "--help";
 constexpr const char* version_word = "--version";
 
-// --help's text: the usage, then one line for each option, environment
-// variable and the configuration file.
-extern const char* const qlprint_help;
-
 // Runs qlprint with args (those after the program's name): the PDF, then
 // the printer if one is named. Reports and failures go to err; with any
 // of them and input_fd a terminal, waits for Enter as QLPRINT_WAIT says.

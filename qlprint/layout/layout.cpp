@@ -88,6 +88,19 @@ double fitting_size(const Job& job, const LabelBox& box, const Measure& measure)
     return 0;
 }
 
+// A setting's offset for a message: "+yo \"20\" moves it 20.00 in down
+// (a number without a unit is read as inches)".
+std::string offset_said(const Settings& settings, int axis) {
+    const std::optional<Given>& given =
+        axis == 0 ? settings.x_offset_given : settings.y_offset_given;
+    if (!given) return "";
+    const double offset = axis == 0 ? settings.x_offset : settings.y_offset;
+    const char* way = axis == 0 ? (offset < 0 ? "left" : "right") : (offset < 0 ? "up" : "down");
+    return given->source + " \"" + given->text + "\" moves it " + inches_text(std::abs(offset)) +
+           " " + way +
+           (has_no_unit(given->text) ? " (a number without a unit is read as inches)" : "");
+}
+
 } // namespace
 
 double step_down(double size) {
@@ -202,4 +215,22 @@ LabelSpot label_spot(const Settings& settings, int label) {
     const int index = settings.start - 1 + label;
     const Cell cell = cell_of(settings.stock, index % per_sheet);
     return {index / per_sheet, cell.x + settings.x_offset, cell.y + settings.y_offset};
+}
+
+void check_paper(Settings& settings, const LabelBox& cell, int labels) {
+    for (;;) {
+        const OffPage off = off_page(settings, cell, labels);
+        if (off.label < 0) return;
+        const std::string where =
+            "label " + std::to_string(off.label + 1) +
+            (has_own_cells(settings.stock)
+                 ? " (cell " + std::to_string(off.cell + 1) + " of " + settings.stock.name + ")"
+                 : " (its room inside the margins)");
+        const std::string said = where + " would be " + inches_text(off.by) + " off the " +
+                                 (has_own_cells(settings.stock) ? "sheet" : "page") + " at the " +
+                                 off.side;
+        if (drop_offset(settings, off.axis, said)) continue;
+        const std::string offset = offset_said(settings, off.axis);
+        fail(said + (offset.empty() ? "" : ": " + offset) + "; nothing printed");
+    }
 }

@@ -86,6 +86,12 @@ struct OffPage {
 };
 OffPage off_page(const Settings& settings, const LabelBox& cell, int labels);
 
+// Fails, naming the first label and how far it would leave its page,
+// unless every label the job uses (labels of them) is on the paper. An
+// offset of a weaker source than the stock that puts one off is dropped
+// instead, said in settings.dropped.
+void check_paper(Settings& settings, const LabelBox& cell, int labels);
+
 // The PDF's page: the roll's label (cell, as label_box gives it), or the
 // stock's own page; on a continuous roll, the first page's size until each
 // label's length is known.
