@@ -10,7 +10,8 @@ namespace {
 constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int signal_count = sizeof fatal_signals / sizeof fatal_signals[0];
 
-// The PDF, its preview, the calibration page: never more at once.
+// The PDF and its preview, the calibration page, the template cache:
+// never more at once.
 constexpr int slot_count = 4;
 char kept_paths[slot_count][PATH_MAX];
 volatile sig_atomic_t kept[slot_count];

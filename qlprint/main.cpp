@@ -1,5 +1,7 @@
-// qlprint: prints the label job file that qlabels writes, one label a page
-// of a PDF, which goes to the printer when one is named.
+// qlprint: prints labels from the job file that qlabels writes or from a
+// merge file of addresses (CSV, vCard), on the roll or on a stock of
+// labels, as a PDF that goes to the printer when one is named; and lists
+// the stock, the print queues, or writes a calibration page.
 #include <cstdlib>
 #include <malloc.h>
 #include <unistd.h>
