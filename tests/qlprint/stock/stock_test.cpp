@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double mm = points_per_inch / 25.4;
+constexpr double mm = points_per_mm;
 
 // Cells that only touch (to rounding) do not overlap.
 bool overlap(const Cell& a, const Cell& b) {
