@@ -221,14 +221,19 @@ void check_paper(Settings& settings, const LabelBox& cell, int labels) {
     for (;;) {
         const OffPage off = off_page(settings, cell, labels);
         if (off.label < 0) return;
+        // A sheet's cell, a die-cut roll's label, or the room inside the
+        // margins of the roll's page.
+        const Stock& stock = settings.stock;
+        const std::string label = "label " + std::to_string(off.label + 1);
         const std::string where =
-            "label " + std::to_string(off.label + 1) +
-            (has_own_cells(settings.stock)
-                 ? " (cell " + std::to_string(off.cell + 1) + " of " + settings.stock.name + ")"
-                 : " (its room inside the margins)");
-        const std::string said = where + " would be " + inches_text(off.by) + " off the " +
-                                 (has_own_cells(settings.stock) ? "sheet" : "page") + " at the " +
-                                 off.side;
+            one_label_a_page(stock)
+                ? label + " would be " + inches_text(off.by) + " off its " + stock.name + " label"
+            : has_own_cells(stock)
+                ? label + " (cell " + std::to_string(off.cell + 1) + " of " + stock.name +
+                      ") would be " + inches_text(off.by) + " off the sheet"
+                : label + " (its room inside the margins) would be " + inches_text(off.by) +
+                      " off the page";
+        const std::string said = where + " at the " + off.side;
         if (drop_offset(settings, off.axis, said)) continue;
         const std::string offset = offset_said(settings, off.axis);
         fail(said + (offset.empty() ? "" : ": " + offset) + "; nothing printed");

@@ -190,6 +190,15 @@ bool is_continuous(const Stock& stock) {
     return stock.shape == Shape::continuous;
 }
 
+bool one_label_a_page(const Stock& stock) {
+    if (!has_own_cells(stock) || labels_per_sheet(stock) != 1) return false;
+    const Cell cell = cell_of(stock, 0);
+    constexpr double slack = 0.5 * points_per_mm;
+    return std::abs(cell.x) < slack && std::abs(cell.y) < slack &&
+           std::abs(cell.width - stock.page_width) < slack &&
+           std::abs(cell.height - stock.page_height) < slack;
+}
+
 Cell cell_of(const Stock& stock, int index) {
     for (const Grid& grid : stock.grids) {
         const int count = grid.columns * grid.rows;

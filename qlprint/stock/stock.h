@@ -63,6 +63,9 @@ int labels_per_sheet(const Stock& stock);
 // continuous roll (each label's page as long as its text).
 bool has_own_cells(const Stock& stock);
 bool is_continuous(const Stock& stock);
+// A stock whose page is its one label, as a die-cut roll feeds them: not
+// a sheet, though it has a cell of its own.
+bool one_label_a_page(const Stock& stock);
 
 // The cell at index (0-based, reading order: along a row, then down, one
 // grid after the other).

@@ -214,6 +214,11 @@ TEST(QlprintSheet, ALabelOffThePaperPrintsNothing) {
          "qlprint: label 1 (its room inside the margins) would be 0.04 in off the page at the "
          "top: +yo \"-1m\" moves it 0.04 in up; nothing printed\n"},
         {{"+xo", "-.5i", "+lm", ".5i", "-tm", "-bm"}, 1, ""},
+        // A die-cut roll's label is its page: no sheet to leave.
+        {{"+st", "Dymo 30252", "+yo", "2i"},
+         1,
+         "qlprint: label 1 would be 2.00 in off its Dymo 30252 label at the bottom: +yo \"2i\" "
+         "moves it 2.00 in down; nothing printed\n"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
