@@ -59,16 +59,18 @@ std::vector<PpdSize> ppd_sizes(const std::string& queue, Queue& out) {
     return sizes;
 }
 
-} // namespace
-
+// Whether a print server answers at once: the listings ask nothing of one
+// that does not, rather than wait. Two seconds at most: a server that is
+// there answers at once.
 bool print_server_answers() {
-    // Two seconds at most: a server that is there answers at once.
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 2000, nullptr);
     if (!http) return false;
     httpClose(http);
     return true;
 }
+
+} // namespace
 
 Queue read_queue(const std::string& name) {
     Queue queue;

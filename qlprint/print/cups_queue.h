@@ -22,7 +22,3 @@ struct QueueList {
     std::string problem;
 };
 QueueList list_queues();
-
-// Whether a print server answers at once: the listings ask nothing of one
-// that does not, rather than wait.
-bool print_server_answers();
