@@ -1,5 +1,6 @@
 #include "qlprint/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,81 @@ namespace {
     fail(path + ": " + std::strerror(error));
 }
 
+std::string too_large_words(std::size_t most) {
+    constexpr std::size_t mb = 1 << 20;
+    return "larger than " + (most >= mb && most % mb == 0 ? std::to_string(most / mb) + " MB"
+                                                          : std::to_string(most) + " bytes");
+}
+
+void set_fault(FileBytes& file, ReadFault fault, int error, std::size_t most) {
+    file.bytes.clear();
+    file.fault = fault;
+    file.error = error;
+    file.why = fault == ReadFault::not_regular ? "not a regular file"
+               : fault == ReadFault::not_own   ? "not a file of this user's"
+               : fault == ReadFault::too_large ? too_large_words(most)
+                                               : std::strerror(error);
+}
+
+// Reads fd to its end, at most one byte more than most: that byte tells a
+// stream longer than the cap; a regular file that grew gives its first
+// most bytes. size is what the file is expected to hold.
+void read_to_end(int fd, std::size_t most, std::size_t size, bool stream, FileBytes& file) {
+    std::string& bytes = file.bytes;
+    const std::size_t limit = most + 1;
+    bytes.resize(std::min(limit, std::max<std::size_t>(size + 1, 1 << 16)));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have == limit) break;
+            bytes.resize(std::min(limit, have * 2));
+        }
+        const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return set_fault(file, ReadFault::cannot_read, errno, most);
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    if (have > most && stream) return set_fault(file, ReadFault::too_large, 0, most);
+    bytes.resize(std::min(have, most));
+}
+
 } // namespace
+
+FileBytes read_whole_file(const std::string& path, const ReadRules& rules) {
+    FileBytes file;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (rules.stream ? 0 : O_NONBLOCK) |
+                      (rules.own ? O_NOFOLLOW : 0);
+    const int fd = open(path.c_str(), flags);
+    if (fd < 0) {
+        set_fault(file, ReadFault::cannot_open, errno, rules.most);
+        return file;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        set_fault(file, ReadFault::cannot_read, errno, rules.most);
+    } else if (S_ISDIR(status.st_mode)) {
+        set_fault(file, ReadFault::directory, EISDIR, rules.most);
+    } else if (!S_ISREG(status.st_mode) && !rules.stream) {
+        set_fault(file, ReadFault::not_regular, 0, rules.most);
+    } else if (rules.own && status.st_uid != geteuid()) {
+        set_fault(file, ReadFault::not_own, 0, rules.most);
+    } else if (!S_ISREG(status.st_mode)) {
+        read_to_end(fd, rules.most, 0, true, file);
+    } else if (static_cast<unsigned long long>(status.st_size) > rules.most) {
+        set_fault(file, ReadFault::too_large, 0, rules.most);
+    } else {
+        read_to_end(fd, rules.most, static_cast<std::size_t>(status.st_size), false, file);
+    }
+    close(fd);
+    return file;
+}
+
+FileBytes read_whole_stream(int fd, std::size_t most) {
+    FileBytes file;
+    read_to_end(fd, most, 0, true, file);
+    return file;
+}
 
 bool same_file(const std::string& a, const std::string& b) {
     if (a == b) return true;
@@ -34,7 +109,7 @@ OutputFile::~OutputFile() {
     forget_on_signal(signal_slot);
 }
 
-void open_output(OutputFile& file, const std::string& path) {
+void open_output(OutputFile& file, const std::string& path, mode_t mode) {
     file.path = path;
     // Only a regular file is replaced: a rename over a device or a
     // directory would put the labels where they do not belong.
@@ -55,10 +130,11 @@ void open_output(OutputFile& file, const std::string& path) {
     file.temp_path = name.data();
     file.signal_slot = remove_on_signal(file.temp_path.c_str());
     if (file.signal_slot < 0) fail(path + ": the name is too long");
-    // mkostemp makes the file private; give it the mode a new file gets.
+    // mkostemp makes the file private; give it the mode asked, as a new
+    // file of that mode gets it.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, mode & ~mask);
 }
 
 namespace {

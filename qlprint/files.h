@@ -1,9 +1,53 @@
-// The output file, written whole or not at all: the bytes go to a new
-// file beside it, which takes its place by rename once complete. The new
-// file is removed on failure and on a fatal signal (qlprint/interrupt.h).
+// Files qlprint reads or writes whole. A file is read by one reader, with
+// the rules its caller needs: a size cap, whether a FIFO or device is read
+// to its end or refused, whether links are followed. An output file is
+// written whole or not at all: the bytes go to a new file beside it, which
+// takes its place by rename once complete. The new file is removed on
+// failure and on a fatal signal (qlprint/interrupt.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <sys/types.h>
+
+// How a file is read.
+struct ReadRules {
+    std::size_t most = 0; // the most bytes taken
+    // A FIFO or a device is read to its end, its open waiting for a
+    // writer; else it is refused, and the open does not block, so a FIFO
+    // without a writer cannot hang it.
+    bool stream = false;
+    // Never through a symbolic link, and only a file of this user's own:
+    // for what qlprint itself left, such as its cache.
+    bool own = false;
+};
+
+// Why a file was not read.
+enum class ReadFault {
+    none,
+    cannot_open, // error says why
+    directory,   // error is EISDIR
+    not_regular, // a FIFO or device, refused
+    not_own,     // another user's, refused with own
+    too_large,   // more than most bytes
+    cannot_read, // error says why
+};
+
+struct FileBytes {
+    std::string bytes; // the file's bytes; with a cap, those up to it
+    ReadFault fault = ReadFault::none;
+    int error = 0;   // errno of the call that failed, else 0
+    std::string why; // the fault in words for a message ("larger than 16 MB")
+};
+
+// The file at path read whole. A regular file larger than rules.most is
+// refused; one that shrinks or grows while read gives what was read, up
+// to the cap. A stream longer than the cap is refused.
+FileBytes read_whole_file(const std::string& path, const ReadRules& rules);
+
+// What is left to read of fd (standard input) up to its end: refused when
+// more than most bytes.
+FileBytes read_whole_stream(int fd, std::size_t most);
 
 struct OutputFile {
     std::string path;      // where the file will be
@@ -25,8 +69,9 @@ struct OutputFile {
 // inode (through links too).
 bool same_file(const std::string& a, const std::string& b);
 
-// Starts the file at path; fails when the new file cannot be made beside it.
-void open_output(OutputFile& file, const std::string& path);
+// Starts the file at path, to have mode less the umask (0600: private);
+// fails when the new file cannot be made beside it.
+void open_output(OutputFile& file, const std::string& path, mode_t mode = 0666);
 
 // Appends bytes; a failure is kept in file.error, to be reported by commit.
 void write_output(OutputFile& file, const char* bytes, std::size_t size);

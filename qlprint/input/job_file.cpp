@@ -1,12 +1,8 @@
 #include "qlprint/input/job_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "qlprint/files.h"
 #include "qlprint/length.h"
 #include "screen/cp437.h"
 
@@ -37,10 +33,6 @@ std::string excerpt(std::string_view bytes) {
     std::string text = decode_line(bytes.substr(0, shown));
     if (trimmed(bytes).size() > shown) text += "...";
     return text;
-}
-
-std::string errno_text(int error) {
-    return std::strerror(error);
 }
 
 } // namespace
@@ -105,40 +97,9 @@ Job parse_job(std::string_view bytes, const std::string& name, Reports& reports)
 }
 
 Job read_job_file(const std::string& path, Reports& reports) {
-    // Non-blocking, so a FIFO without a writer cannot hang the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) fail(path + ": " + errno_text(errno));
-    struct stat status {};
-    std::string bytes;
-    int error = 0;
-    std::string problem;
-    if (fstat(fd, &status) != 0) {
-        error = errno;
-    } else if (S_ISDIR(status.st_mode)) {
-        error = EISDIR;
-    } else if (!S_ISREG(status.st_mode)) {
-        problem = "not a regular file";
-    } else if (status.st_size > max_job_bytes) {
-        problem = "larger than " + std::to_string(max_job_bytes >> 20) + " MB";
-    } else {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            if (n == 0) break; // shrunk while being read: take what is there
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-    }
-    close(fd);
-    if (error != 0) fail(path + ": " + errno_text(error));
-    if (!problem.empty()) fail(path + ": " + problem);
-    return parse_job(bytes, path, reports);
+    const FileBytes file = read_whole_file(path, {.most = max_job_bytes});
+    if (file.fault != ReadFault::none) fail(path + ": " + file.why);
+    return parse_job(file.bytes, path, reports);
 }
 
 void repeat_labels(Job& job, int copies) {

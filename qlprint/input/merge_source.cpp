@@ -1,11 +1,8 @@
 #include "qlprint/input/merge_source.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
+#include "qlprint/files.h"
 #include "qlprint/input/csv.h"
 #include "qlprint/input/csv_fields.h"
 #include "qlprint/input/text_encoding.h"
@@ -17,21 +14,6 @@ AddressType type_of(const std::string& type) {
     return type == "home"   ? AddressType::home
            : type == "work" ? AddressType::work
                             : AddressType::any;
-}
-
-std::string read_all(int fd, const std::string& name) {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(name + ": " + std::strerror(errno));
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > max_merge_bytes)
-            fail(name + ": larger than " + std::to_string(max_merge_bytes >> 20) + " MB");
-    }
-    return bytes;
 }
 
 } // namespace
@@ -88,20 +70,13 @@ std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& 
 }
 
 std::string read_merge_bytes(const std::string& path, int fd) {
-    if (path == "-") return read_all(fd, "standard input");
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (file < 0) fail(path + ": " + std::strerror(errno));
-    struct stat status {};
-    if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
-        close(file);
-        fail(path + ": " + std::strerror(EISDIR));
-    }
-    try {
-        std::string bytes = read_all(file, path);
-        close(file);
-        return bytes;
-    } catch (...) {
-        close(file);
-        throw;
-    }
+    // Read to its end whatever it is (a pipe, a FIFO), the open waiting for
+    // a FIFO's writer.
+    const bool standard_input = path == "-";
+    FileBytes file = standard_input
+                         ? read_whole_stream(fd, max_merge_bytes)
+                         : read_whole_file(path, {.most = max_merge_bytes, .stream = true});
+    if (file.fault != ReadFault::none)
+        fail((standard_input ? "standard input" : path) + ": " + file.why);
+    return std::move(file.bytes);
 }

@@ -3,13 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/files.h"
 #include "qlprint/length.h"
 #include "qlprint/stock/stock_names.h"
 #include "qlprint/stock/template_database.h"
@@ -122,34 +120,22 @@ void check_stock(const Stock& stock, int fields, const std::string& where) {
 }
 
 std::string read_config(const std::string& path, bool& found) {
-    found = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return "";
-        fail(path + ": " + std::strerror(errno));
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > max_config_bytes) {
-        close(fd);
+    FileBytes file = read_whole_file(path, {.most = max_config_bytes});
+    found = file.fault == ReadFault::none;
+    switch (file.fault) {
+    case ReadFault::none: break;
+    case ReadFault::cannot_open:
+        // No configuration file is no error.
+        if (file.error == ENOENT || file.error == ENOTDIR) return "";
+        fail(path + ": " + file.why);
+    case ReadFault::cannot_read: fail(path + ": " + file.why);
+    case ReadFault::directory:
+    case ReadFault::not_regular:
+    case ReadFault::not_own:
+    case ReadFault::too_large:
         fail(path + ": not a configuration file (a regular file up to 1 MB)");
     }
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            close(fd);
-            fail(path + ": " + std::strerror(error));
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    bytes.resize(got);
-    found = true;
-    return bytes;
+    return std::move(file.bytes);
 }
 
 bool ends_in_png(const std::string& path) {

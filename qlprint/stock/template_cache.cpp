@@ -1,17 +1,13 @@
 #include "qlprint/stock/template_cache.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 #include <variant>
 #include <vector>
 
-#include "qlprint/interrupt.h"
+#include "qlprint/diagnostics.h"
+#include "qlprint/files.h"
 
 namespace {
 
@@ -277,39 +273,11 @@ bool read_cache_text(std::string_view text, const std::string& sources, Database
     return true;
 }
 
-bool read_small_file(const std::string& path, long long most, bool own, std::string& text,
-                     std::string& error) {
-    const int fd =
-        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (own ? O_NOFOLLOW : 0));
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    error = fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ? "not a regular file"
-            : own && status.st_uid != geteuid()                 ? "not a file of this user's"
-            : status.st_size > most ? "larger than " + std::to_string(most >> 20) + " MB"
-                                    : "";
-    if (!error.empty()) {
-        close(fd);
-        return false;
-    }
-    text.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t have = 0;
-    while (have < text.size()) {
-        const ssize_t got = read(fd, text.data() + have, text.size() - have);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    close(fd);
-    if (have != text.size()) error = "it changed while it was read";
-    return error.empty();
-}
-
 bool read_cache_file(const std::string& path, std::string& text) {
-    std::string error;
-    return read_small_file(path, most_cache_bytes, true, text, error);
+    FileBytes file = read_whole_file(path, {.most = most_cache_bytes, .own = true});
+    if (file.fault != ReadFault::none) return false;
+    text = std::move(file.bytes);
+    return true;
 }
 
 void write_cache_file(const std::string& path, const std::string& text) {
@@ -317,24 +285,14 @@ void write_cache_file(const std::string& path, const std::string& text) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
-    std::string temporary = path + ".XXXXXX";
-    int fd = -1, slot = -1;
-    {
-        // A signal while it is written leaves no half cache behind.
-        const HeldSignals held;
-        fd = mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd >= 0) slot = remove_on_signal(temporary.c_str());
+    // Whole or not at all, and private; a signal while it is written
+    // leaves no half cache behind.
+    try {
+        OutputFile file;
+        open_output(file, path, 0600);
+        write_output(file, text.data(), text.size());
+        commit_output(file);
+    } catch (const Failure&) {
+        // A cache that cannot be written is no error, only slower.
     }
-    if (fd < 0) return;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
-        done += static_cast<std::size_t>(wrote);
-    }
-    const HeldSignals held;
-    if (close(fd) != 0 || done != text.size() || rename(temporary.c_str(), path.c_str()) != 0)
-        unlink(temporary.c_str());
-    if (slot >= 0) forget_on_signal(slot);
 }

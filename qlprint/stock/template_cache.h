@@ -16,12 +16,6 @@ std::string cache_text(const Database& database, const std::string& sources);
 // cache or was made from other files than sources.
 bool read_cache_text(std::string_view text, const std::string& sources, Database& database);
 
-// The whole text of the regular file at path, of most bytes at most; with
-// own, never through a link and only a file of this user's own. The
-// reason in error when it cannot be read.
-bool read_small_file(const std::string& path, long long most, bool own, std::string& text,
-                     std::string& error);
-
 // The cache file's text; false when there is none, or it is not a regular
 // file of this user's own.
 bool read_cache_file(const std::string& path, std::string& text);

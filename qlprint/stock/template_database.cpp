@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "qlprint/files.h"
 #include "qlprint/stock/stock_names.h"
 #include "qlprint/stock/template_cache.h"
 #include "qlprint/stock/templates.h"
@@ -95,22 +96,21 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
     Database database;
     std::vector<PaperSize> papers;
     for (const Source& source : paper_files) {
-        std::string text, error;
-        if (read_small_file(source.path, most_file_bytes, false, text, error))
-            papers = parse_paper_sizes(text);
+        const FileBytes content = read_whole_file(source.path, {.most = most_file_bytes});
+        if (content.fault == ReadFault::none) papers = parse_paper_sizes(content.bytes);
         if (!papers.empty()) break;
     }
     std::map<std::string, FileNote> notes;
     std::vector<std::string> order;
     for (const Source& source : files) {
-        std::string text, error;
         FileNote& note = notes[source.path];
         order.push_back(source.path);
-        if (!read_small_file(source.path, most_file_bytes, false, text, error)) {
-            note.error = error;
+        const FileBytes content = read_whole_file(source.path, {.most = most_file_bytes});
+        if (content.fault != ReadFault::none) {
+            note.error = content.why;
             continue;
         }
-        TemplateFile file = parse_template_file(text, source.path, papers);
+        TemplateFile file = parse_template_file(content.bytes, source.path, papers);
         ++database.files;
         if (!file.error.empty()) {
             note.error = file.error;
