@@ -1,17 +1,19 @@
 #include "qlprint/input/address.h"
 
+#include <string_view>
 #include <strings.h>
+
+#include "qlprint/text.h"
 
 namespace {
 
-std::string trimmed(const std::string& text, const char* blanks = " \t\r") {
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+// The blanks trimmed off a part (a CR of a CR LF line break with them),
+// and off a country for its comparison ("U.S.A." is "U.S.A").
+constexpr std::string_view blanks = " \t\r";
+constexpr std::string_view country_blanks = " \t.";
 
 void join(std::string& text, const std::string& part, const char* between) {
-    const std::string word = trimmed(part);
+    const std::string_view word = trimmed(part, blanks);
     if (word.empty()) return;
     if (!text.empty()) text += between;
     text += word;
@@ -26,13 +28,13 @@ std::string record_name(const MergeRecord& record) {
 
 bool PostalAddress::empty() const {
     for (const std::string& part : street)
-        if (!trimmed(part).empty()) return false;
-    return trimmed(city).empty() && trimmed(region).empty() && trimmed(postal_code).empty() &&
-           trimmed(country).empty();
+        if (!trimmed(part, blanks).empty()) return false;
+    return trimmed(city, blanks).empty() && trimmed(region, blanks).empty() &&
+           trimmed(postal_code, blanks).empty() && trimmed(country, blanks).empty();
 }
 
 std::string full_name(const Contact& contact) {
-    std::string name = trimmed(contact.name);
+    std::string name(trimmed(contact.name, blanks));
     if (!name.empty()) return name;
     for (const std::string* part :
          {&contact.prefix, &contact.given, &contact.middle, &contact.family, &contact.suffix})
@@ -41,14 +43,14 @@ std::string full_name(const Contact& contact) {
 }
 
 std::string city_line(const PostalAddress& address) {
-    std::string line = trimmed(address.city);
+    std::string line(trimmed(address.city, blanks));
     join(line, address.region, ", ");
     join(line, address.postal_code, " ");
     return line;
 }
 
 bool is_home_country(const std::string& country, const std::string& home_country) {
-    const std::string a = trimmed(country, " \t."), b = trimmed(home_country, " \t.");
+    const std::string a(trimmed(country, country_blanks)), b(trimmed(home_country, country_blanks));
     return !a.empty() && !b.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
@@ -56,9 +58,10 @@ void add_lines(std::vector<std::string>& lines, const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = text.find('\n', start);
-        const std::string line =
-            trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (!line.empty()) lines.push_back(line);
+        const std::string_view line = trimmed(
+            std::string_view(text).substr(start, end == std::string::npos ? end : end - start),
+            blanks);
+        if (!line.empty()) lines.emplace_back(line);
         if (end == std::string::npos) break;
         start = end + 1;
     }

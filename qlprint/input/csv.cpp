@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/text.h"
 
 char detect_separator(std::string_view text) {
     int tabs = 0, semicolons = 0, commas = 0;
@@ -40,10 +41,8 @@ CsvTable parse_csv(std::string_view text, char separator, const std::string& nam
                  std::to_string(max_csv_fields) + " fields in a row");
         // Blanks around an unquoted field are the exporter's padding.
         if (!was_quoted) {
-            const std::size_t first = field.find_first_not_of(" \t");
-            field = first == std::string::npos
-                        ? ""
-                        : field.substr(first, field.find_last_not_of(" \t") - first + 1);
+            const std::string_view kept = trimmed(field, " \t");
+            if (kept.size() != field.size()) field = std::string(kept);
         }
         row.fields.push_back(std::move(field));
         field.clear();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/text.h"
 
 namespace {
 
@@ -178,11 +179,11 @@ std::vector<std::vector<std::string>> parse_fields(const std::string& text) {
     std::vector<std::string> line;
     std::string column;
     auto end_column = [&] {
-        const std::size_t first = column.find_first_not_of(" \t");
-        if (first == std::string::npos)
+        const std::string_view name = trimmed(column, " \t");
+        if (name.empty())
             fail("--fields: " + quoted(text) + " has an empty column (\"A;B,C\": ';' between " +
                  "lines, ',' between columns on a line)");
-        line.push_back(column.substr(first, column.find_last_not_of(" \t") - first + 1));
+        line.emplace_back(name);
         column.clear();
     };
     for (const char c : text) {

@@ -4,6 +4,7 @@
 
 #include "qlprint/files.h"
 #include "qlprint/length.h"
+#include "qlprint/text.h"
 #include "screen/cp437.h"
 
 namespace {
@@ -17,21 +18,15 @@ std::optional<double> directive_move(std::string_view line) {
     return line[2] == '+' ? *length : -*length;
 }
 
-bool is_blank(unsigned char byte) {
-    return byte == ' ' || byte == 0 || byte == 255; // each shows as a blank
-}
-
-std::string_view trimmed(std::string_view bytes) {
-    while (!bytes.empty() && is_blank(static_cast<unsigned char>(bytes.back())))
-        bytes.remove_suffix(1);
-    return bytes;
-}
+// The bytes that show as a blank in code page 437; a line's trailing ones
+// are dropped, those it starts with kept.
+constexpr std::string_view blanks{" \0\xff", 3};
 
 // A short, printable excerpt of a line for a report.
 std::string excerpt(std::string_view bytes) {
     constexpr std::size_t shown = 20;
     std::string text = decode_line(bytes.substr(0, shown));
-    if (trimmed(bytes).size() > shown) text += "...";
+    if (trimmed_end(bytes, blanks).size() > shown) text += "...";
     return text;
 }
 
@@ -39,7 +34,7 @@ std::string excerpt(std::string_view bytes) {
 
 std::string decode_line(std::string_view bytes) {
     std::string text;
-    for (unsigned char byte : trimmed(bytes))
+    for (unsigned char byte : trimmed_end(bytes, blanks))
         text += cp437_utf8[byte];
     return text;
 }
@@ -69,7 +64,7 @@ Job parse_job(std::string_view bytes, const std::string& name, Reports& reports)
         const int number = static_cast<int>(job.labels.size()) + 1;
         const std::size_t text_end = std::min(first + lines_per_label, lines.size());
         for (std::size_t i = first; i < text_end; ++i) {
-            std::string_view line = trimmed(lines[i]);
+            std::string_view line = trimmed_end(lines[i], blanks);
             if (line.size() > static_cast<std::size_t>(max_line_characters)) {
                 report(reports, "label " + std::to_string(number) + ", line " +
                                     std::to_string(i - first + 1) + ": only its first " +
@@ -84,7 +79,8 @@ Job parse_job(std::string_view bytes, const std::string& name, Reports& reports)
             report(reports, name + ": the last label (line " + std::to_string(first + 1) +
                                 ") has " + std::to_string(lines.size() - first) +
                                 " of its 4 lines; printed as it is");
-        } else if (const std::optional<double> move = directive_move(trimmed(lines[directive]))) {
+        } else if (const std::optional<double> move =
+                       directive_move(trimmed_end(lines[directive], blanks))) {
             label.move = *move;
         } else {
             report(reports, name + " line " + std::to_string(directive + 1) +

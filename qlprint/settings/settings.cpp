@@ -11,17 +11,16 @@
 #include "qlprint/length.h"
 #include "qlprint/stock/stock_names.h"
 #include "qlprint/stock/template_database.h"
+#include "qlprint/text.h"
 
 namespace {
 
 // A configuration file is a few lines; anything larger is not one.
 constexpr long max_config_bytes = 1 << 20;
 
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
-}
+// The blanks trimmed around a line, a key and a value; a CR of a CR LF
+// line end with them.
+constexpr std::string_view blanks = " \t\r";
 
 std::vector<std::string> words_of(std::string_view text) {
     std::vector<std::string> words;
@@ -198,7 +197,7 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
     };
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string line = trimmed(text.substr(0, end));
+        const std::string line(trimmed(text.substr(0, end), blanks));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
         const std::string where = path + ":" + std::to_string(number);
@@ -227,8 +226,9 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             fail(where + ": " + quoted(line) + " is not \"key = value\"");
-        const std::string key = trimmed(std::string_view(line).substr(0, equals));
-        const Given given{trimmed(std::string_view(line).substr(equals + 1)), where, from_file};
+        const std::string key(trimmed(std::string_view(line).substr(0, equals), blanks));
+        const Given given{std::string(trimmed(std::string_view(line).substr(equals + 1), blanks)),
+                          where, from_file};
         if (stock) {
             static const char* const keys[] = {"page",   "label", "grid",
                                                "corner", "pitch", "radius"};
