@@ -11,7 +11,7 @@ struct Backend {
     // Sends the model (console.screen and console.state) to the screen.
     void (*present)();
     // Removes and returns the next whole key, or "" when none is there.
-    std::string (*poll_key)();
+    std::string (*read_key)();
     // Blocks until input may be there; false when the terminal has hung up.
     bool (*wait_for_input)();
     void (*beep)();

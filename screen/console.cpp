@@ -219,7 +219,7 @@ void beep() {
 }
 
 std::string poll_key_raw() {
-    return backend->poll_key();
+    return backend->read_key();
 }
 
 void present() {

@@ -12,7 +12,7 @@ void memory_present() {
     memory_backend.frames.push_back(console);
 }
 
-std::string memory_poll_key() {
+std::string memory_read_key() {
     if (memory_backend.keys.empty()) return "";
     std::string key = memory_backend.keys.front();
     memory_backend.keys.pop_front();
@@ -64,7 +64,7 @@ void memory_forget_screen() {
 
 const Backend memory = {
     .present = memory_present,
-    .poll_key = memory_poll_key,
+    .read_key = memory_read_key,
     .wait_for_input = memory_wait_for_input,
     .beep = memory_beep,
     .now_us = memory_now_us,

@@ -12,7 +12,7 @@
 
 struct MemoryBackend {
     // Whole keys, NUL plus scan code for extended ones. An empty entry is a
-    // moment with no key waiting: poll_key returns "" once for it.
+    // moment with no key waiting: read_key returns "" once for it.
     std::deque<std::string> keys;
     std::vector<Console> frames; // one per present()
     int bells;

@@ -427,7 +427,7 @@ void stop_by_key() {
     // on_cont has taken the terminal back; the next frame repaints it whole.
 }
 
-std::string terminal_poll_key() {
+std::string terminal_read_key() {
     read_available(); // a hang-up is seen while keys are held as well
     if (term.too_small) return "";
     release_stale_replies();
@@ -555,7 +555,7 @@ void terminal_forget_screen() {
 
 const Backend terminal_backend = {
     .present = terminal_present,
-    .poll_key = terminal_poll_key,
+    .read_key = terminal_read_key,
     .wait_for_input = terminal_wait_for_input,
     .beep = terminal_beep,
     .now_us = now_us,
