@@ -1,5 +1,7 @@
 // The terminal backend: shows the console model on the real terminal and
-// reads its keys.
+// reads its keys. It wires the device (tty), its modes (raw_mode), the
+// signal handlers (signals), the input (input_queue) and what is drawn
+// (display) into the backend's functions.
 #pragma once
 
 // Checks that input and output are a terminal of at least 80 x 25 whose
