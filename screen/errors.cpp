@@ -8,20 +8,20 @@ struct ErrorText {
 };
 
 constexpr ErrorText error_texts[] = {
-    {5, "Illegal function call"},
-    {7, "Out of memory"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
+    {error_illegal_call, "Illegal function call"},
+    {error_out_of_memory, "Out of memory"},
+    {error_bad_file_number, "Bad file name or number"},
+    {error_file_not_found, "File not found"},
+    {error_file_already_open, "File already open"},
+    {error_device_io, "Device I/O error"},
+    {error_disk_full, "Disk full"},
+    {error_bad_file_name, "Bad file name"},
+    {error_too_many_files, "Too many files"},
+    {error_permission_denied, "Permission denied"},
+    {error_disk_not_ready, "Disk not ready"},
+    {error_disk_media, "Disk-media error"},
+    {error_path_access, "Path/File access error"},
+    {error_path_not_found, "Path not found"},
 };
 
 } // namespace

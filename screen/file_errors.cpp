@@ -14,82 +14,81 @@ struct Row {
     int number;
 };
 
-// 52 bad file number, 53 file not found, 61 disk full, 64 bad file name,
-// 67 too many files, 70 write-protected or a sharing conflict, 71 drive not
-// ready, 72 a disk that cannot be read, 75 access refused, 76 path not
-// found, 7 out of memory. close_file fails as write_line does: in writing
-// out its buffer, or in close(2), where a network file system reports what
-// it could not write back.
+// Permission denied stands for a write-protected disk or a sharing
+// conflict, the disk-media error for a disk that cannot be read, the path
+// access error for access refused. close_file fails as write_line does: in
+// writing out its buffer, or in close(2), where a network file system
+// reports what it could not write back.
 constexpr Row table[] = {
-    {Op::create_file, ENOENT, 76},
-    {Op::create_file, ENOTDIR, 76},
-    {Op::create_file, ELOOP, 76},
-    {Op::create_file, ENAMETOOLONG, 64},
-    {Op::create_file, EINVAL, 64},
-    {Op::create_file, EILSEQ, 64},
-    {Op::create_file, EACCES, 75},
-    {Op::create_file, EPERM, 75},
-    {Op::create_file, EISDIR, 75},
-    {Op::create_file, ENOSPC, 67},
-    {Op::create_file, EDQUOT, 67},
-    {Op::create_file, EMFILE, 67},
-    {Op::create_file, ENFILE, 67},
-    {Op::create_file, EROFS, 70},
-    {Op::create_file, ETXTBSY, 70},
-    {Op::create_file, EBUSY, 70},
-    {Op::create_file, ENXIO, 71},
-    {Op::create_file, ENODEV, 71},
-    {Op::create_file, ENOMEDIUM, 71},
-    {Op::create_file, ESTALE, 71},
-    {Op::create_file, EMEDIUMTYPE, 72},
-    {Op::create_file, EUCLEAN, 72},
-    {Op::create_file, EBADMSG, 72},
-    {Op::create_file, EIO, 57},
-    {Op::create_file, ENOMEM, 7},
+    {Op::create_file, ENOENT, error_path_not_found},
+    {Op::create_file, ENOTDIR, error_path_not_found},
+    {Op::create_file, ELOOP, error_path_not_found},
+    {Op::create_file, ENAMETOOLONG, error_bad_file_name},
+    {Op::create_file, EINVAL, error_bad_file_name},
+    {Op::create_file, EILSEQ, error_bad_file_name},
+    {Op::create_file, EACCES, error_path_access},
+    {Op::create_file, EPERM, error_path_access},
+    {Op::create_file, EISDIR, error_path_access},
+    {Op::create_file, ENOSPC, error_too_many_files},
+    {Op::create_file, EDQUOT, error_too_many_files},
+    {Op::create_file, EMFILE, error_too_many_files},
+    {Op::create_file, ENFILE, error_too_many_files},
+    {Op::create_file, EROFS, error_permission_denied},
+    {Op::create_file, ETXTBSY, error_permission_denied},
+    {Op::create_file, EBUSY, error_permission_denied},
+    {Op::create_file, ENXIO, error_disk_not_ready},
+    {Op::create_file, ENODEV, error_disk_not_ready},
+    {Op::create_file, ENOMEDIUM, error_disk_not_ready},
+    {Op::create_file, ESTALE, error_disk_not_ready},
+    {Op::create_file, EMEDIUMTYPE, error_disk_media},
+    {Op::create_file, EUCLEAN, error_disk_media},
+    {Op::create_file, EBADMSG, error_disk_media},
+    {Op::create_file, EIO, error_device_io},
+    {Op::create_file, ENOMEM, error_out_of_memory},
 
-    {Op::write_file, ENOSPC, 61},
-    {Op::write_file, EDQUOT, 61},
-    {Op::write_file, EFBIG, 61},
-    {Op::write_file, EBADF, 52},
-    {Op::write_file, EACCES, 75},
-    {Op::write_file, EPERM, 75},
-    {Op::write_file, EINVAL, 75},
-    {Op::write_file, EROFS, 70},
-    {Op::write_file, ETXTBSY, 70},
-    {Op::write_file, EAGAIN, 70}, // a mandatory lock held by another program
-    {Op::write_file, ENXIO, 71},
-    {Op::write_file, ENODEV, 71},
-    {Op::write_file, ENOMEDIUM, 71},
-    {Op::write_file, ESTALE, 71},
-    {Op::write_file, EMEDIUMTYPE, 72},
-    {Op::write_file, EUCLEAN, 72},
-    {Op::write_file, EBADMSG, 72},
-    {Op::write_file, EIO, 57},
-    {Op::write_file, ENOMEM, 7},
+    {Op::write_file, ENOSPC, error_disk_full},
+    {Op::write_file, EDQUOT, error_disk_full},
+    {Op::write_file, EFBIG, error_disk_full},
+    {Op::write_file, EBADF, error_bad_file_number},
+    {Op::write_file, EACCES, error_path_access},
+    {Op::write_file, EPERM, error_path_access},
+    {Op::write_file, EINVAL, error_path_access},
+    {Op::write_file, EROFS, error_permission_denied},
+    {Op::write_file, ETXTBSY, error_permission_denied},
+    {Op::write_file, EAGAIN, error_permission_denied}, // a mandatory lock held by another program
+    {Op::write_file, ENXIO, error_disk_not_ready},
+    {Op::write_file, ENODEV, error_disk_not_ready},
+    {Op::write_file, ENOMEDIUM, error_disk_not_ready},
+    {Op::write_file, ESTALE, error_disk_not_ready},
+    {Op::write_file, EMEDIUMTYPE, error_disk_media},
+    {Op::write_file, EUCLEAN, error_disk_media},
+    {Op::write_file, EBADMSG, error_disk_media},
+    {Op::write_file, EIO, error_device_io},
+    {Op::write_file, ENOMEM, error_out_of_memory},
 
-    {Op::delete_file, ENOENT, 53},
-    {Op::delete_file, ENOTDIR, 53},
-    {Op::delete_file, ELOOP, 53},
-    {Op::delete_file, ENAMETOOLONG, 64},
-    {Op::delete_file, EINVAL, 64},
-    {Op::delete_file, EILSEQ, 64},
-    {Op::delete_file, EACCES, 75},
-    {Op::delete_file, EPERM, 75},
-    {Op::delete_file, EISDIR, 75},
-    {Op::delete_file, EBUSY, 75},
-    {Op::delete_file, EROFS, 70},
-    {Op::delete_file, ENXIO, 71},
-    {Op::delete_file, ENODEV, 71},
-    {Op::delete_file, ENOMEDIUM, 71},
-    {Op::delete_file, ESTALE, 71},
-    {Op::delete_file, EMEDIUMTYPE, 72},
-    {Op::delete_file, EUCLEAN, 72},
-    {Op::delete_file, EBADMSG, 72},
-    {Op::delete_file, EIO, 57},
-    {Op::delete_file, ENOMEM, 7},
+    {Op::delete_file, ENOENT, error_file_not_found},
+    {Op::delete_file, ENOTDIR, error_file_not_found},
+    {Op::delete_file, ELOOP, error_file_not_found},
+    {Op::delete_file, ENAMETOOLONG, error_bad_file_name},
+    {Op::delete_file, EINVAL, error_bad_file_name},
+    {Op::delete_file, EILSEQ, error_bad_file_name},
+    {Op::delete_file, EACCES, error_path_access},
+    {Op::delete_file, EPERM, error_path_access},
+    {Op::delete_file, EISDIR, error_path_access},
+    {Op::delete_file, EBUSY, error_path_access},
+    {Op::delete_file, EROFS, error_permission_denied},
+    {Op::delete_file, ENXIO, error_disk_not_ready},
+    {Op::delete_file, ENODEV, error_disk_not_ready},
+    {Op::delete_file, ENOMEDIUM, error_disk_not_ready},
+    {Op::delete_file, ESTALE, error_disk_not_ready},
+    {Op::delete_file, EMEDIUMTYPE, error_disk_media},
+    {Op::delete_file, EUCLEAN, error_disk_media},
+    {Op::delete_file, EBADMSG, error_disk_media},
+    {Op::delete_file, EIO, error_device_io},
+    {Op::delete_file, ENOMEM, error_out_of_memory},
 
-    {Op::start_command, ENOMEM, 7},
-    {Op::start_command, EAGAIN, 7},
+    {Op::start_command, ENOMEM, error_out_of_memory},
+    {Op::start_command, EAGAIN, error_out_of_memory},
 };
 
 } // namespace
@@ -98,7 +97,7 @@ int system_error_number(SystemOperation operation, int error) {
     if (operation == Op::close_file) operation = Op::write_file;
     for (const Row& r : table)
         if (r.operation == operation && r.error == error) return r.number;
-    return operation == Op::start_command ? error_illegal_call : 57;
+    return operation == Op::start_command ? error_illegal_call : error_device_io;
 }
 
 void raise_system_error(SystemOperation operation, int error, const char* where) {

@@ -16,13 +16,6 @@
 
 namespace {
 
-constexpr int error_bad_file_number = 52;
-constexpr int error_file_not_found = 53;
-constexpr int error_file_already_open = 55;
-constexpr int error_disk_full = 61;
-constexpr int error_bad_file_name = 64;
-constexpr int error_path_not_found = 76;
-
 // Opens made again when the name went to another file between the open and
 // the lock (the program that held it deleted it).
 constexpr int open_attempts = 5;

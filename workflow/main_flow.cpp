@@ -81,13 +81,13 @@ constexpr Message file_not_found = {
 // The message of a file or drive error; none for every other number.
 const Message* message_for(int number) {
     switch (number) {
-    case 55: return &in_use;
-    case 61: return &disk_full;
-    case 71: return &check_drive;
-    case 52:
-    case 53:
-    case 64:
-    case 76: return &file_not_found;
+    case error_file_already_open: return &in_use;
+    case error_disk_full: return &disk_full;
+    case error_disk_not_ready: return &check_drive;
+    case error_bad_file_number:
+    case error_file_not_found:
+    case error_bad_file_name:
+    case error_path_not_found: return &file_not_found;
     default: return nullptr;
     }
 }
