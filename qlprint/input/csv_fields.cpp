@@ -113,8 +113,13 @@ std::optional<int> column_number(const std::string& text) {
     return value;
 }
 
+// Built in steps: GCC 12 takes a chain of + for overlapping copies
+// (-Wrestrict) once inlined.
 std::string quoted(const std::string& text) {
-    return "\"" + escaped(text) + "\"";
+    std::string out = "\"";
+    out += escaped(text);
+    out += '"';
+    return out;
 }
 
 AddressType type_named(const std::string& value) {
