@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "qlprint/text.h"
+
 void fail(std::string message) {
     throw Failure{std::move(message)};
 }
@@ -24,23 +26,16 @@ std::string one_line(std::string text) {
 
 std::string escaped(const std::string& text) {
     std::string shown;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        // A whole UTF-8 sequence of a printing character stays as it is.
-        const std::size_t more = b >= 0xC2 && b < 0xE0   ? 1
-                                 : b >= 0xE0 && b < 0xF0 ? 2
-                                 : b >= 0xF0 && b < 0xF5 ? 3
-                                                         : 0;
-        bool whole = more > 0 && i + more < n;
-        for (std::size_t k = 1; whole && k <= more; ++k)
-            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        // C1 controls (U+0080 to U+009F) do not print either.
-        if (whole && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) whole = false;
-        if (whole) {
-            shown.append(text, i, more + 1);
-            i += more + 1;
-            continue;
+        // A whole UTF-8 character that prints stays as it is.
+        if (b >= 0x80) {
+            const Utf8Char character = utf8_char_at(text, i);
+            if (character.size > 0 && prints(character.code)) {
+                shown.append(text, i, character.size);
+                i += character.size;
+                continue;
+            }
         }
         if (b >= 0x20 && b < 0x7F && b != '\\') {
             shown += static_cast<char>(b);

@@ -1,5 +1,7 @@
 #include "qlprint/text.h"
 
+#include <glib.h>
+
 std::string_view trimmed(std::string_view text, std::string_view blanks) {
     const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
@@ -9,4 +11,32 @@ std::string_view trimmed(std::string_view text, std::string_view blanks) {
 std::string_view trimmed_end(std::string_view text, std::string_view blanks) {
     const std::size_t last = text.find_last_not_of(blanks);
     return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+std::size_t first_invalid_utf8(std::string_view text) {
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const gchar* end = nullptr;
+        if (g_utf8_validate_len(text.data() + offset, text.size() - offset, &end))
+            return std::string_view::npos;
+        offset = static_cast<std::size_t>(end - text.data());
+        if (text[offset] != '\0') return offset;
+        ++offset;
+    }
+    return std::string_view::npos;
+}
+
+Utf8Char utf8_char_at(std::string_view text, std::size_t offset) {
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    // ASCII, NUL with it: glib refuses a NUL where a length is given.
+    if (lead < 0x80) return {lead, 1};
+    const gunichar code =
+        g_utf8_get_char_validated(text.data() + offset, static_cast<gssize>(text.size() - offset));
+    // (gunichar)-1: not UTF-8; (gunichar)-2: cut short.
+    if (code >= static_cast<gunichar>(-2)) return {};
+    return {static_cast<char32_t>(code), static_cast<std::size_t>(g_utf8_skip[lead])};
+}
+
+bool prints(char32_t code) {
+    return g_unichar_isprint(static_cast<gunichar>(code));
 }

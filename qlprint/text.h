@@ -3,6 +3,7 @@
 // character.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // text without the blanks (any byte of blanks) at either end.
@@ -10,3 +11,22 @@ std::string_view trimmed(std::string_view text, std::string_view blanks = " ");
 
 // text without the blanks at its end; those at its start stay.
 std::string_view trimmed_end(std::string_view text, std::string_view blanks = " ");
+
+// The offset of the first byte of text that is not part of well-formed
+// UTF-8 by glib's rules (no overlong forms, no surrogates, nothing past
+// U+10FFFF), or npos. A NUL is taken, as U+0000; glib stops at it.
+std::size_t first_invalid_utf8(std::string_view text);
+
+// A character of UTF-8 text: its code and how many bytes it takes; size 0
+// where the bytes are not one whole, well-formed character.
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t size = 0;
+};
+
+// The character text holds at offset (below its size).
+Utf8Char utf8_char_at(std::string_view text, std::size_t offset);
+
+// Whether code shows as something on a terminal: not a control (C0 or
+// C1), format or unassigned character, as glib's g_unichar_isprint says.
+bool prints(char32_t code);

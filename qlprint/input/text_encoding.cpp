@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include "qlprint/diagnostics.h"
+#include "qlprint/text.h"
 
 namespace {
 
@@ -20,40 +21,6 @@ std::string where(const std::string& name, const TextPosition& position) {
 }
 
 } // namespace
-
-std::size_t first_invalid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        // The bytes that follow, the least code that needs them, the lead
-        // byte's bits.
-        std::size_t more = 0;
-        unsigned min = 0, code = 0;
-        if (b >= 0xC2 && b < 0xE0) {
-            more = 1, min = 0x80, code = b & 0x1Fu;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            more = 2, min = 0x800, code = b & 0x0Fu;
-        } else if (b >= 0xF0 && b < 0xF5) {
-            more = 3, min = 0x10000, code = b & 0x07u;
-        } else {
-            return i;
-        }
-        if (i + more >= n) return i;
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) return i;
-            code = code << 6 | (c & 0x3Fu);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return i;
-        i += more + 1;
-    }
-    return std::string_view::npos;
-}
 
 TextPosition position_of(std::string_view text, std::size_t offset) {
     TextPosition position;

@@ -11,10 +11,6 @@
 constexpr std::size_t max_merge_bytes = 64u << 20;
 constexpr std::size_t max_source_line_bytes = 1u << 20;
 
-// The offset of the first byte of text that is not part of well-formed
-// UTF-8 (no overlong forms, no surrogates), or npos.
-std::size_t first_invalid_utf8(std::string_view text);
-
 // The 1-based line and byte within it of offset in text.
 struct TextPosition {
     int line = 1;

@@ -5,6 +5,7 @@
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/text_encoding.h"
+#include "qlprint/text.h"
 
 namespace {
 

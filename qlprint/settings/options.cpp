@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "qlprint/diagnostics.h"
-#include "qlprint/input/text_encoding.h"
 #include "qlprint/length.h"
+#include "qlprint/text.h"
 
 namespace {
 
