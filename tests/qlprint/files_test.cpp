@@ -1,7 +1,7 @@
 // What qlprint leaves on disk: an interrupted run leaves no temporary
 // file and the last PDF as it was; an output never replaces the job file
 // or the configuration file; a labels.pdf that is a link is replaced, the
-// file it points to left alone.
+// file it points to left alone; the template cache is private.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "qlprint/stock/template_cache.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
@@ -174,6 +175,29 @@ TEST(QlprintFiles, ALinkAtThePdfIsReplaced) {
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(pdf_info(dir.file("labels.pdf")).pages, 1);
     EXPECT_EQ(read_file(dir.file("kept.pdf")), old_pdf);
+}
+
+// The template cache is written whole, private in private folders; one
+// that cannot be written is no error.
+TEST(QlprintFiles, TheCacheIsPrivateAndAFailureToWriteItIsNone) {
+    ScratchDir dir;
+    const std::string cache = dir.file("cache/qlprint/templates");
+    const mode_t mask = umask(022);
+    write_cache_file(cache, "first");
+    write_cache_file(cache, "second");
+    umask(mask);
+    EXPECT_EQ(read_file(cache), "second");
+    EXPECT_EQ(sorted_entries(dir.file("cache/qlprint")), std::vector<std::string>{"templates"});
+    for (const auto& [path, mode] : {std::pair{cache, 0600}, std::pair{dir.file("cache"), 0700},
+                                     std::pair{dir.file("cache/qlprint"), 0700}}) {
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0) << path;
+        EXPECT_EQ(status.st_mode & 0777, static_cast<mode_t>(mode)) << path;
+    }
+    // A file stands where its folder would be.
+    write_file(dir.file("file"), "");
+    EXPECT_NO_THROW(write_cache_file(dir.file("file/templates"), "text"));
+    EXPECT_EQ(sorted_entries(dir.path), (std::vector<std::string>{"cache", "file"}));
 }
 
 } // namespace
