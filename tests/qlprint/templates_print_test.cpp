@@ -266,6 +266,41 @@ TEST(QlprintTemplates, AUsersContinuousRoll) {
     EXPECT_EQ(on_page[4], (std::vector<std::string>{"Once", "more"}));
 }
 
+// An alias prints as its template does, margins and all, whether the
+// database is read from its files, written to the cache or read back from
+// it: here an alias of a roll whose printer needs 3 mm at the label's ends.
+TEST(QlprintTemplates, AnAliasPrintsAsItsTemplateFromTheCacheAndWithout) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file(".config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file(".config/libglabels").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file(".config/libglabels/templates").c_str(), 0700), 0);
+    write_file(dir.file(".config/libglabels/templates/alias.template"),
+               "<?xml version=\"1.0\"?>\n"
+               "<Glabels-templates>\n"
+               "  <Template brand=\"Brother\" part=\"DK-99209\" equiv=\"DK-11209\"/>\n"
+               "</Glabels-templates>\n");
+    write_file(dir.file("name.fil"), label_job({{"Ann Example", "1 Long Road", "Springfield"}}));
+    const auto words_of = [&](const std::string& stock, const EnvVars& env) {
+        const RunResult run = run_qlprint_binary({"name.fil", "+st", stock}, dir.path, "", env);
+        EXPECT_EQ(run.status, 0) << stock << run.err;
+        std::string words;
+        for (const PdfWord& word : pdf_words(dir.file("labels.pdf")))
+            words += word.text + " " + std::to_string(word.x_min) + " " +
+                     std::to_string(word.y_min) + "\n";
+        return words;
+    };
+    const std::string template_words = words_of("Brother DK-11209", {});
+    ASSERT_FALSE(template_words.empty());
+    // Relative cache places are ignored: no cache at all.
+    const EnvVars no_cache = {{"XDG_CACHE_HOME", "cache"}, {"HOME", "home"}};
+    EXPECT_EQ(words_of("Brother DK-99209", no_cache), template_words);
+    struct stat status {};
+    EXPECT_NE(stat(dir.file(".cache/qlprint/templates").c_str(), &status), 0);
+    EXPECT_EQ(words_of("Brother DK-99209", {}), template_words); // the cache written
+    ASSERT_EQ(stat(dir.file(".cache/qlprint/templates").c_str(), &status), 0);
+    EXPECT_EQ(words_of("Brother DK-99209", {}), template_words); // and read back
+}
+
 // The calibration page of CD sheets: every disc and every hole drawn where
 // the XML puts them, and a cut disc's straight edges; nothing between.
 TEST(QlprintTemplates, TheCalibrationOutlinesOfCds) {
