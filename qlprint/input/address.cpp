@@ -19,6 +19,54 @@ void join(std::string& text, const std::string& part, const char* between) {
     text += word;
 }
 
+// The name to print: name, else the parts joined by blanks.
+std::string full_name(const Contact& contact) {
+    std::string name(trimmed(contact.name, blanks));
+    if (!name.empty()) return name;
+    for (const std::string* part :
+         {&contact.prefix, &contact.given, &contact.middle, &contact.family, &contact.suffix})
+        join(name, *part, " ");
+    return name;
+}
+
+// "Springfield, IL 62701": the parts there are, in that pattern.
+std::string city_line(const PostalAddress& address) {
+    std::string line(trimmed(address.city, blanks));
+    join(line, address.region, ", ");
+    join(line, address.postal_code, " ");
+    return line;
+}
+
+// The lines of contact's address (null: none): name, company, street lines
+// (a line break in one starts another line), city line, country unless it
+// is the home country; blank lines left out.
+std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
+                                       const std::string& home_country) {
+    std::vector<std::string> lines;
+    add_lines(lines, full_name(contact));
+    add_lines(lines, contact.company);
+    if (!address) return lines;
+    for (const std::string& street : address->street)
+        add_lines(lines, street);
+    add_lines(lines, city_line(*address));
+    if (!is_home_country(address->country, home_country)) add_lines(lines, address->country);
+    return lines;
+}
+
+// The addresses of contact to print for type: with any, all; else those of
+// the type, or where it has none of the type, those of no type.
+std::vector<const PostalAddress*> chosen_addresses(const Contact& contact, AddressType type) {
+    std::vector<const PostalAddress*> typed, untyped;
+    for (const PostalAddress& address : contact.addresses) {
+        if (address.empty()) continue;
+        if (type == AddressType::any || address.type == type)
+            typed.push_back(&address);
+        else if (address.type == AddressType::any)
+            untyped.push_back(&address);
+    }
+    return typed.empty() ? untyped : typed;
+}
+
 } // namespace
 
 std::string record_name(const MergeRecord& record) {
@@ -31,22 +79,6 @@ bool PostalAddress::empty() const {
         if (!trimmed(part, blanks).empty()) return false;
     return trimmed(city, blanks).empty() && trimmed(region, blanks).empty() &&
            trimmed(postal_code, blanks).empty() && trimmed(country, blanks).empty();
-}
-
-std::string full_name(const Contact& contact) {
-    std::string name(trimmed(contact.name, blanks));
-    if (!name.empty()) return name;
-    for (const std::string* part :
-         {&contact.prefix, &contact.given, &contact.middle, &contact.family, &contact.suffix})
-        join(name, *part, " ");
-    return name;
-}
-
-std::string city_line(const PostalAddress& address) {
-    std::string line(trimmed(address.city, blanks));
-    join(line, address.region, ", ");
-    join(line, address.postal_code, " ");
-    return line;
 }
 
 bool is_home_country(const std::string& country, const std::string& home_country) {
@@ -65,31 +97,6 @@ void add_lines(std::vector<std::string>& lines, const std::string& text) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-}
-
-std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
-                                       const std::string& home_country) {
-    std::vector<std::string> lines;
-    add_lines(lines, full_name(contact));
-    add_lines(lines, contact.company);
-    if (!address) return lines;
-    for (const std::string& street : address->street)
-        add_lines(lines, street);
-    add_lines(lines, city_line(*address));
-    if (!is_home_country(address->country, home_country)) add_lines(lines, address->country);
-    return lines;
-}
-
-std::vector<const PostalAddress*> chosen_addresses(const Contact& contact, AddressType type) {
-    std::vector<const PostalAddress*> typed, untyped;
-    for (const PostalAddress& address : contact.addresses) {
-        if (address.empty()) continue;
-        if (type == AddressType::any || address.type == type)
-            typed.push_back(&address);
-        else if (address.type == AddressType::any)
-            untyped.push_back(&address);
-    }
-    return typed.empty() ? untyped : typed;
 }
 
 void add_contact(RecordList& list, const Contact& contact, AddressType type,

@@ -38,25 +38,9 @@ struct Contact {
     int line = 0;
 };
 
-// The name to print: name, else the parts joined by blanks.
-std::string full_name(const Contact& contact);
-
-// "Springfield, IL 62701": the parts there are, in that pattern.
-std::string city_line(const PostalAddress& address);
-
 // Whether country names home_country (either may be empty: then never),
 // ignoring case, blanks and dots at either end.
 bool is_home_country(const std::string& country, const std::string& home_country);
-
-// The lines of contact's address (null: none): name, company, street lines
-// (a line break in one starts another line), city line, country unless it
-// is the home country; blank lines left out.
-std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
-                                       const std::string& home_country);
-
-// The addresses of contact to print for type: with any, all; else those of
-// the type, or where it has none of the type, those of no type.
-std::vector<const PostalAddress*> chosen_addresses(const Contact& contact, AddressType type);
 
 // The whole text's lines: each line break starts another; blanks at either
 // end trimmed; blank lines dropped.

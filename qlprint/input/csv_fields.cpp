@@ -150,35 +150,9 @@ struct Records {
     }
 };
 
-} // namespace
-
-std::optional<ColumnRole> known_column(const std::string& header) {
-    const std::string name = normalised(header);
-    if (const auto found = name_parts().find(name); found != name_parts().end())
-        return ColumnRole{found->second, 0};
-    if (const auto found = address_parts().find(name); found != address_parts().end())
-        return ColumnRole{found->second, 0};
-    static const std::pair<const char*, int> groups[] = {
-        {"home ", 1}, {"business ", 2}, {"work ", 2}, {"office ", 2}, {"other ", 3}};
-    for (const auto& [prefix, group] : groups) {
-        if (!name.starts_with(prefix)) continue;
-        const auto found = address_parts().find(name.substr(std::string(prefix).size()));
-        if (found != address_parts().end()) return ColumnRole{found->second, group};
-    }
-    // An export's numbered addresses: "Address 2 - Postal Code".
-    if (name.starts_with("address ")) {
-        const std::size_t dash = name.find(" - ");
-        const auto number = column_number(name.substr(8, dash == std::string::npos ? 0 : dash - 8));
-        if (number && *number >= 1 && *number <= 99) {
-            const std::string part = name.substr(dash + 3);
-            if (part == "type" || part == "label") return ColumnRole{Part::type, 10 + *number};
-            const auto found = address_parts().find(part);
-            if (found != address_parts().end()) return ColumnRole{found->second, 10 + *number};
-        }
-    }
-    return std::nullopt;
-}
-
+// A --fields list: lines separated by ';', and in a line columns joined
+// by a blank separated by ','. Each column is a header name or a number
+// from 1. Fails on an empty list or an empty column.
 std::vector<std::vector<std::string>> parse_fields(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
     std::vector<std::string> line;
@@ -208,6 +182,35 @@ std::vector<std::vector<std::string>> parse_fields(const std::string& text) {
         fail("--fields: " + quoted(text) + " makes " + std::to_string(lines.size()) +
              " lines; a label holds " + std::to_string(max_record_lines));
     return lines;
+}
+
+} // namespace
+
+std::optional<ColumnRole> known_column(const std::string& header) {
+    const std::string name = normalised(header);
+    if (const auto found = name_parts().find(name); found != name_parts().end())
+        return ColumnRole{found->second, 0};
+    if (const auto found = address_parts().find(name); found != address_parts().end())
+        return ColumnRole{found->second, 0};
+    static const std::pair<const char*, int> groups[] = {
+        {"home ", 1}, {"business ", 2}, {"work ", 2}, {"office ", 2}, {"other ", 3}};
+    for (const auto& [prefix, group] : groups) {
+        if (!name.starts_with(prefix)) continue;
+        const auto found = address_parts().find(name.substr(std::string(prefix).size()));
+        if (found != address_parts().end()) return ColumnRole{found->second, group};
+    }
+    // An export's numbered addresses: "Address 2 - Postal Code".
+    if (name.starts_with("address ")) {
+        const std::size_t dash = name.find(" - ");
+        const auto number = column_number(name.substr(8, dash == std::string::npos ? 0 : dash - 8));
+        if (number && *number >= 1 && *number <= 99) {
+            const std::string part = name.substr(dash + 3);
+            if (part == "type" || part == "label") return ColumnRole{Part::type, 10 + *number};
+            const auto found = address_parts().find(part);
+            if (found != address_parts().end()) return ColumnRole{found->second, 10 + *number};
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<MergeRecord> csv_records(const CsvTable& table, const CsvChoice& choice,

@@ -40,11 +40,6 @@ struct ColumnRole {
 // The role of a header name (case, blanks, '_' and '.' ignored), if known.
 std::optional<ColumnRole> known_column(const std::string& header);
 
-// A --fields list: lines separated by ';', and in a line columns joined
-// by a blank separated by ','. Each column is a header name or a number
-// from 1. Fails on an empty list or an empty column.
-std::vector<std::vector<std::string>> parse_fields(const std::string& text);
-
 struct CsvChoice {
     std::string fields; // a --fields list, or empty
     AddressType type = AddressType::any;

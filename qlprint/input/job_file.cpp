@@ -22,6 +22,15 @@ std::optional<double> directive_move(std::string_view line) {
 // are dropped, those it starts with kept.
 constexpr std::string_view blanks{" \0\xff", 3};
 
+// One text line's bytes shown as their code page 437 characters in UTF-8:
+// NUL as a blank, trailing blanks dropped.
+std::string decode_line(std::string_view bytes) {
+    std::string text;
+    for (unsigned char byte : trimmed_end(bytes, blanks))
+        text += cp437_utf8[byte];
+    return text;
+}
+
 // A short, printable excerpt of a line for a report.
 std::string excerpt(std::string_view bytes) {
     constexpr std::size_t shown = 20;
@@ -31,13 +40,6 @@ std::string excerpt(std::string_view bytes) {
 }
 
 } // namespace
-
-std::string decode_line(std::string_view bytes) {
-    std::string text;
-    for (unsigned char byte : trimmed_end(bytes, blanks))
-        text += cp437_utf8[byte];
-    return text;
-}
 
 Job parse_job(std::string_view bytes, const std::string& name, Reports& reports) {
     // The lines, each without its LF and a CR before it; after a last LF

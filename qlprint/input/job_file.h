@@ -46,7 +46,3 @@ Job read_job_file(const std::string& path, Reports& reports);
 // job with each label repeated copies times, one after the other. Fails
 // when that makes more than max_labels.
 void repeat_labels(Job& job, int copies);
-
-// One text line's bytes shown as their code page 437 characters in UTF-8:
-// NUL as a blank, trailing blanks dropped.
-std::string decode_line(std::string_view bytes);

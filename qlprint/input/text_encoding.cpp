@@ -15,12 +15,11 @@ std::string hex_byte(unsigned char byte) {
     return text;
 }
 
-std::string where(const std::string& name, const TextPosition& position) {
-    return name + " line " + std::to_string(position.line) + ", byte " +
-           std::to_string(position.byte);
-}
-
-} // namespace
+// The 1-based line and byte within it of offset in text.
+struct TextPosition {
+    int line = 1;
+    std::size_t byte = 1;
+};
 
 TextPosition position_of(std::string_view text, std::size_t offset) {
     TextPosition position;
@@ -33,6 +32,13 @@ TextPosition position_of(std::string_view text, std::size_t offset) {
     position.byte = offset - line_start + 1;
     return position;
 }
+
+std::string where(const std::string& name, const TextPosition& position) {
+    return name + " line " + std::to_string(position.line) + ", byte " +
+           std::to_string(position.byte);
+}
+
+} // namespace
 
 std::string convert_to_utf8(std::string_view text, const std::string& encoding,
                             const std::string& name) {

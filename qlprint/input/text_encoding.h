@@ -11,13 +11,6 @@
 constexpr std::size_t max_merge_bytes = 64u << 20;
 constexpr std::size_t max_source_line_bytes = 1u << 20;
 
-// The 1-based line and byte within it of offset in text.
-struct TextPosition {
-    int line = 1;
-    std::size_t byte = 1;
-};
-TextPosition position_of(std::string_view text, std::size_t offset);
-
 // text converted from encoding (an iconv name) to UTF-8; name is the file
 // for messages. Fails on an unknown encoding or bytes that are not of it.
 std::string convert_to_utf8(std::string_view text, const std::string& encoding,
