@@ -31,7 +31,7 @@ std::string escaped(const std::string& text) {
         // A whole UTF-8 character that prints stays as it is.
         if (b >= 0x80) {
             const Utf8Char character = utf8_char_at(text, i);
-            if (character.size > 0 && prints(character.code)) {
+            if (character.size > 0 && is_printing(character.code)) {
                 shown.append(text, i, character.size);
                 i += character.size;
                 continue;

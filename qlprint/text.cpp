@@ -37,6 +37,6 @@ Utf8Char utf8_char_at(std::string_view text, std::size_t offset) {
     return {static_cast<char32_t>(code), static_cast<std::size_t>(g_utf8_skip[lead])};
 }
 
-bool prints(char32_t code) {
+bool is_printing(char32_t code) {
     return g_unichar_isprint(static_cast<gunichar>(code));
 }

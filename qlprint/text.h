@@ -29,4 +29,4 @@ Utf8Char utf8_char_at(std::string_view text, std::size_t offset);
 
 // Whether code shows as something on a terminal: not a control (C0 or
 // C1), format or unassigned character, as glib's g_unichar_isprint says.
-bool prints(char32_t code);
+bool is_printing(char32_t code);
