@@ -1,5 +1,6 @@
 #include "qlprint/text.h"
 
+#include <algorithm>
 #include <glib.h>
 
 std::string_view trimmed(std::string_view text, std::string_view blanks) {
@@ -39,4 +40,24 @@ Utf8Char utf8_char_at(std::string_view text, std::size_t offset) {
 
 bool is_printing(char32_t code) {
     return g_unichar_isprint(static_cast<gunichar>(code));
+}
+
+std::size_t character_count(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t offset = 0; offset < text.size(); ++count)
+        offset += std::max<std::size_t>(utf8_char_at(text, offset).size, 1);
+    return count;
+}
+
+std::string folded(std::string_view text) {
+    if (first_invalid_utf8(text) != std::string_view::npos || text.find('\0') != text.npos) {
+        std::string ascii(text);
+        for (char& c : ascii)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return ascii;
+    }
+    gchar* fold = g_utf8_casefold(text.data(), static_cast<gssize>(text.size()));
+    std::string result = fold;
+    g_free(fold);
+    return result;
 }

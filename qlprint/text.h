@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // text without the blanks (any byte of blanks) at either end.
@@ -30,3 +31,12 @@ Utf8Char utf8_char_at(std::string_view text, std::size_t offset);
 // Whether code shows as something on a terminal: not a control (C0 or
 // C1), format or unassigned character, as glib's g_unichar_isprint says.
 bool is_printing(char32_t code);
+
+// How many characters text holds, a byte that is not part of one counted
+// as one: the columns a line of it takes on a terminal.
+std::size_t character_count(std::string_view text);
+
+// text case-folded by glib's Unicode rules ("Étiquette" and "ÉTIQUETTE"
+// alike), for comparing names; text that is not UTF-8 has only its ASCII
+// letters folded.
+std::string folded(std::string_view text);

@@ -2,23 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "qlprint/text.h"
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// Columns on a terminal: UTF-8 characters, not bytes.
-std::size_t columns_of(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
 
 std::string file_name(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -91,9 +78,9 @@ std::string stock_list(const std::vector<Stock>& own, const Database& database,
         std::string haystack = categories;
         for (const std::string& cell : row)
             haystack += " " + cell;
-        haystack = lower(haystack);
+        haystack = folded(haystack);
         for (const std::string& word : words)
-            if (haystack.find(lower(word)) == std::string::npos) return;
+            if (haystack.find(folded(word)) == std::string::npos) return;
         rows.push_back(row);
     };
     for (const Stock& stock : stock_catalogue()) {
@@ -110,16 +97,16 @@ std::string stock_list(const std::vector<Stock>& own, const Database& database,
     const Row heading = {"BRAND", "PART", "PAGE", "LABEL", "LAYOUT", "DESCRIPTION", "FROM"};
     std::array<std::size_t, column_count> widths{};
     for (std::size_t i = 0; i < column_count; ++i)
-        widths[i] = columns_of(heading[i]);
+        widths[i] = character_count(heading[i]);
     for (const Row& row : rows)
         for (std::size_t i = 0; i < column_count; ++i)
-            widths[i] = std::max(widths[i], columns_of(row[i]));
+            widths[i] = std::max(widths[i], character_count(row[i]));
     std::string table;
     auto put = [&](const Row& row) {
         std::string line;
         for (std::size_t i = 0; i < column_count; ++i) {
             line += row[i];
-            if (i + 1 < column_count) line.append(widths[i] - columns_of(row[i]) + 2, ' ');
+            if (i + 1 < column_count) line.append(widths[i] - character_count(row[i]) + 2, ' ');
         }
         table += line + "\n";
     };

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "qlprint/text.h"
+
 namespace {
 
 // The most candidates a message names.
@@ -27,10 +29,8 @@ std::string full_key(const Stock& stock) {
 std::string name_key(std::string_view name) {
     std::string key;
     key.reserve(name.size());
-    for (const char c : name) {
-        if (c == ' ' || c == '\t' || c == '-' || c == '_') continue;
-        key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    for (const char c : folded(name))
+        if (c != ' ' && c != '\t' && c != '-' && c != '_') key += c;
     return key;
 }
 

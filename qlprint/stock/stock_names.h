@@ -12,8 +12,8 @@
 #include "qlprint/stock/database.h"
 #include "qlprint/stock/stock.h"
 
-// The name as it is compared: ASCII letters in lower case, without blanks,
-// '-' or '_'.
+// The name as it is compared: case-folded (by Unicode's rules), without
+// blanks, '-' or '_'.
 std::string name_key(std::string_view name);
 
 // What a name gives: the stock, or why there is none ("is ambiguous: ...",

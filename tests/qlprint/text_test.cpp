@@ -125,3 +125,18 @@ TEST(QlprintText, EscapedShowsWhatDoesNotPrint) {
 }
 
 } // namespace
+
+// Names compare by Unicode's case folding, and a table's columns count
+// characters, not bytes.
+TEST(QlprintText, FoldingAndCountingGoByCharacters) {
+    EXPECT_EQ(folded("Étiquette ÄRZTE"), folded("étiquette ärzte"));
+    EXPECT_EQ(folded("STRASSE"), "strasse");
+    EXPECT_EQ(folded("Straße"), "strasse"); // ß folds to ss
+    EXPECT_EQ(folded("A\xff"), "a\xff");    // not UTF-8: ASCII folded only
+    EXPECT_EQ(character_count(""), 0u);
+    EXPECT_EQ(character_count("5160"), 4u);
+    EXPECT_EQ(character_count("Étiquette"), 9u);
+    EXPECT_EQ(character_count("a\xff"
+                              "b"),
+              3u);
+}

@@ -402,6 +402,8 @@ TEST(QlprintTemplates, NamesAsUsersWriteThem) {
     lookup("avery l7159");
     EXPECT_EQ(loads, 0);
     EXPECT_EQ(edit_distance("5160", "5106"), 2);
+    // A maker's name beyond ASCII is matched in any case.
+    EXPECT_EQ(name_key("ÉTIQUETTES Ärzte-12"), name_key("étiquettes ärzte 12"));
 }
 
 TEST(QlprintTemplates, TheCacheStandsInWhileTheFilesAreTheSame) {
