@@ -338,7 +338,11 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
                                        " is dropped: it is not a label of " + settings.stock.name +
                                        " from " + settings.stock_source + " " + range);
         else if (!start || *start < 1 || *start > count)
-            bad(*given, "is not a label of the sheet " + range);
+            bad(*given,
+                std::string(has_own_cells(settings.stock) && !one_label_a_page(settings.stock)
+                                ? "is not a label of the sheet "
+                                : "is not a label of the page ") +
+                    range);
         else
             settings.start = *start;
     }
