@@ -15,6 +15,18 @@
 
 namespace {
 
+// A length with an optional sign, as the offsets take it.
+std::optional<double> parse_offset(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::optional<double> length = parse_length(text);
+    if (!length) return std::nullopt;
+    return negative ? -*length : *length;
+}
+
 // A configuration file is a few lines; anything larger is not one.
 constexpr long max_config_bytes = 1 << 20;
 
@@ -157,17 +169,6 @@ const Given* first_of(std::initializer_list<const std::optional<Given>*> sources
 
 } // namespace
 
-std::optional<double> parse_offset(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const std::optional<double> length = parse_length(text);
-    if (!length) return std::nullopt;
-    return negative ? -*length : *length;
-}
-
 bool has_no_unit(const std::string& text) {
     return !text.empty() && ((text.back() >= '0' && text.back() <= '9') || text.back() == '.');
 }
@@ -190,6 +191,14 @@ std::string config_path(const SettingsEnvironment& environment) {
     return "";
 }
 
+namespace {
+
+struct ConfigFile {
+    GivenSettings settings;
+    std::vector<Stock> own_stock;
+};
+
+// The file's text, named path in messages; a broken line fails, naming it.
 ConfigFile parse_config(std::string_view text, const std::string& path) {
     ConfigFile config;
     Stock* stock = nullptr; // the stock section being read
@@ -272,6 +281,8 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
     end_section();
     return config;
 }
+
+} // namespace
 
 TemplatePlaces stock_places(const SettingsEnvironment& environment) {
     return template_places(environment.xdg_data_dirs, environment.xdg_config_home,

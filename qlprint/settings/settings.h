@@ -89,17 +89,6 @@ struct Settings {
 // the XDG rules say.
 std::string config_path(const SettingsEnvironment& environment);
 
-struct ConfigFile {
-    GivenSettings settings;
-    std::vector<Stock> own_stock;
-};
-
-// The file's text, named path in messages; a broken line fails, naming it.
-ConfigFile parse_config(std::string_view text, const std::string& path);
-
-// A length with an optional sign, as the offsets take it.
-std::optional<double> parse_offset(std::string_view text);
-
 // Whether an offset's text is a bare number, read as inches.
 bool has_no_unit(const std::string& text);
 
