@@ -54,7 +54,7 @@ printf 'Source: qlabels\n\nPackage: qlabels\nArchitecture: any\n' >"$out/debian/
 # Debian's hardening flags; the source tree's path is mapped to ".".
 eval "$(cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 configure_tree "$tree" -DCMAKE_BUILD_TYPE=Release -DQLABELS_TESTS=OFF -DQLABELS_BENCH=OFF \
-  -DQLABELS_WERROR=OFF -DQLABELS_SANITIZE=OFF \
+  -DQLABELS_WERROR=ON -DQLABELS_SANITIZE=OFF \
   "-DCMAKE_CXX_FLAGS=$CPPFLAGS $CXXFLAGS" "-DCMAKE_EXE_LINKER_FLAGS=$LDFLAGS" "${cmake_args[@]}"
 cmake --build "$tree" -j "$jobs" >&2
 DESTDIR=$stage cmake --install "$tree" --prefix /usr >&2
