@@ -55,6 +55,15 @@ std::string escaped(const std::string& text) {
     return shown;
 }
 
+std::string quoted(const std::string& text) {
+    // Built in steps: GCC 12 takes a chain of + for overlapping copies
+    // (-Wrestrict) once inlined.
+    std::string out = "\"";
+    out += escaped(text);
+    out += '"';
+    return out;
+}
+
 void print_reports(const Reports& reports, std::FILE* out) {
     const int count = static_cast<int>(reports.lines.size());
     for (int i = 0; i < count && i < shown_reports; ++i)

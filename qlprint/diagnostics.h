@@ -32,6 +32,9 @@ std::string one_line(std::string text);
 // UTF-8 characters as they are: a bad line shown as it really is.
 std::string escaped(const std::string& text);
 
+// text in double quotes, escaped: how a message quotes what it was given.
+std::string quoted(const std::string& text);
+
 // The most reports shown; the rest are counted in one closing line, so a
 // job file of garbage cannot flood the terminal.
 constexpr int shown_reports = 20;

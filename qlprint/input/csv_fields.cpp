@@ -113,15 +113,6 @@ std::optional<int> column_number(const std::string& text) {
     return value;
 }
 
-// Built in steps: GCC 12 takes a chain of + for overlapping copies
-// (-Wrestrict) once inlined.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    out += escaped(text);
-    out += '"';
-    return out;
-}
-
 AddressType type_named(const std::string& value) {
     const std::string text = normalised(value);
     if (text.find("home") != std::string::npos) return AddressType::home;

@@ -20,9 +20,9 @@ AddressType type_of(const std::string& type) {
 
 void check_merge_choice(const MergeChoice& choice) {
     if (!choice.format.empty() && choice.format != "csv" && choice.format != "vcard")
-        fail("--merge-format: \"" + escaped(choice.format) + "\" is not csv or vcard");
+        fail("--merge-format: " + quoted(choice.format) + " is not csv or vcard");
     if (!choice.type.empty() && choice.type != "home" && choice.type != "work")
-        fail("--merge-type: \"" + escaped(choice.type) + "\" is not home or work");
+        fail("--merge-type: " + quoted(choice.type) + " is not home or work");
 }
 
 std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& choice,

@@ -44,8 +44,8 @@ std::string convert_to_utf8(std::string_view text, const std::string& encoding,
                             const std::string& name) {
     iconv_t converter = iconv_open("UTF-8", encoding.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1))
-        fail("--encoding: \"" + escaped(encoding) +
-             "\" is not an encoding this system converts (iconv -l lists them)");
+        fail("--encoding: " + quoted(encoding) +
+             " is not an encoding this system converts (iconv -l lists them)");
     std::string out;
     out.resize(text.size() * 2 + 16);
     char* in = const_cast<char*>(text.data());

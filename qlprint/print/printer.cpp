@@ -23,14 +23,23 @@ std::optional<std::string> print_destination(const char* lpdest, const char* pri
 
 namespace {
 
-// Inches with up to four decimals, trailing zeros dropped: "4", "0.5".
-std::string inches_number(double points) {
+// A number with up to decimals places, trailing zeros dropped: "4", "0.5".
+std::string short_number(double value, int decimals) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.4f", points / points_per_inch);
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string number = text;
     number.erase(number.find_last_not_of('0') + 1);
     if (number.back() == '.') number.pop_back();
     return number;
+}
+
+// Inches to four decimals, millimetres to two.
+std::string inches_number(double points) {
+    return short_number(points / points_per_inch, 4);
+}
+
+std::string millimetres_number(double points) {
+    return short_number(points / points_per_mm, 2);
 }
 
 // The most of the command's output kept for the message.
@@ -68,15 +77,7 @@ std::string media_name(double width, double length) {
 }
 
 std::string custom_media_name(double width, double length) {
-    auto millimetres = [](double points) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", points / points_per_mm);
-        std::string number = text;
-        number.erase(number.find_last_not_of('0') + 1);
-        if (number.back() == '.') number.pop_back();
-        return number;
-    };
-    return "Custom." + millimetres(width) + "x" + millimetres(length) + "mm";
+    return "Custom." + millimetres_number(width) + "x" + millimetres_number(length) + "mm";
 }
 
 std::vector<std::string> lp_command(const std::string& destination, const std::string& media,

@@ -66,7 +66,7 @@ Options parse_options(const std::vector<std::string>& args) {
                 std::from_chars(text.data(), text.data() + text.size(), copies);
             if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
                 copies < 1 || copies > max_copies)
-                fail("+cp: \"" + escaped(text) + "\" is not a number of copies (1 to " +
+                fail("+cp: " + quoted(text) + " is not a number of copies (1 to " +
                      std::to_string(max_copies) + ")");
             options.copies = copies;
         } else if (word == "--home-country") {

@@ -48,15 +48,6 @@ std::vector<std::string> words_of(std::string_view text) {
     return words;
 }
 
-// Built in steps: GCC 12 takes a chain of + for overlapping copies
-// (-Wrestrict) once inlined.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    out += escaped(text);
-    out += '"';
-    return out;
-}
-
 [[noreturn]] void bad(const Given& given, const std::string& why) {
     fail(given.source + ": " + quoted(given.text) + " " + why);
 }
