@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double mm = points_per_inch / 25.4;
+constexpr double mm = points_per_mm;
 
 // How far a size is from width x height, the larger of its two sides' misses.
 double miss(const QueueMedia& media, double width, double height) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qlprint/length.h"
 #include "qlprint/stock/stock.h"
 
 // One size the queue takes: the name it is sent by (the driver's own, such
@@ -35,7 +36,7 @@ struct Queue {
 };
 
 // Within a millimetre: the driver's sizes are rounded to whole points.
-constexpr double media_slack = 72.0 / 25.4;
+constexpr double media_slack = points_per_mm;
 
 // The queue's media for a page of width x height: the same size, or the
 // same size turned (a label fed portrait: the server's filters turn the

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double mm = points_per_inch / 25.4;
+constexpr double mm = points_per_mm;
 
 Picture png_picture(const std::string& path) {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> image(

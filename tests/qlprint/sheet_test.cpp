@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double mm = points_per_inch / 25.4;
+constexpr double mm = points_per_mm;
 
 // count labels whose first words are "N1", "N2", ...
 std::string numbered_job(int count) {

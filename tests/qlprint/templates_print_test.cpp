@@ -9,12 +9,13 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "qlprint/length.h"
 #include "tests/qlprint/label_outline.h"
 #include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
 
-constexpr double in = 72, mm = 72 / 25.4;
+constexpr double in = points_per_inch, mm = points_per_mm;
 constexpr double slack = 0.01; // pdftotext's rounding, in points
 
 const char* const system_templates = "/usr/share/libglabels-3.0/templates";

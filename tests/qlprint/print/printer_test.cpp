@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "qlprint/length.h"
 #include "qlprint/print/printer.h"
 #include "qlprint/settings/options.h"
 #include "qlprint/wait.h"
@@ -54,7 +55,7 @@ TEST(QlprintPrinter, TheMediaIsTheStandardNameElseThePageSizeInInches) {
     // Sideways is not the standard size: the PDF's page is what it is.
     EXPECT_EQ(media({"+pw", "11i", "+pl", "8.5i"}), "Custom.11x8.5in");
     // A size of a queue's own, to a hundredth of a millimetre.
-    constexpr double mm = 72 / 25.4;
+    constexpr double mm = points_per_mm;
     EXPECT_EQ(custom_media_name(62 * mm, 40.484 * mm), "Custom.62x40.48mm");
     EXPECT_EQ(custom_media_name(62 * mm, 36), "Custom.62x12.7mm");
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double mm = points_per_inch / 25.4;
+constexpr double mm = points_per_mm;
 
 // A home with the configuration file text (none when text is null).
 struct Home {
