@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double mm = points_per_inch / 25.4;
-
 void rounded_rectangle(cairo_t* cr, const Cell& cell, double radius) {
     radius = std::min(radius, std::min(cell.width, cell.height) / 2);
     const double x = cell.x, y = cell.y, w = cell.width, h = cell.height;
@@ -91,9 +89,10 @@ void ruler(cairo_t* cr, const Settings& settings, bool along_top, double step, i
     cairo_set_line_width(cr, 0.3);
     for (int i = 0; i * step <= extent + 1e-9; ++i) {
         const double at = i * step;
-        const double length = i % per_number == 0                                ? 10 * mm
-                              : i % (per_number / 2) == 0 && per_number % 2 == 0 ? 6 * mm
-                                                                                 : 3 * mm;
+        const int tick_mm = i % per_number == 0                                ? 10
+                            : i % (per_number / 2) == 0 && per_number % 2 == 0 ? 6
+                                                                               : 3;
+        const double length = tick_mm * points_per_mm;
         if (along_top) {
             cairo_move_to(cr, at, 0);
             cairo_line_to(cr, at, length);
@@ -104,13 +103,15 @@ void ruler(cairo_t* cr, const Settings& settings, bool along_top, double step, i
         if (i % per_number == 0 && i > 0) {
             const std::string number = std::to_string(i / per_number * (along_top ? 10 : 1));
             if (along_top)
-                label_text(cr, at + 1, 12 * mm, number);
+                label_text(cr, at + 1, 12 * points_per_mm, number);
             else
-                label_text(cr, 11 * mm, at + 3, number);
+                label_text(cr, 11 * points_per_mm, at + 3, number);
         }
     }
     cairo_stroke(cr);
-    label_text(cr, along_top ? 14 * mm : 11 * mm, along_top ? 16 * mm : 16 * mm, unit);
+    // Both units 16 mm down: the inches' at the head of their column of
+    // numbers, the millimetres' under their row.
+    label_text(cr, along_top ? 14 * points_per_mm : 11 * points_per_mm, 16 * points_per_mm, unit);
     cairo_restore(cr);
 }
 
@@ -120,23 +121,14 @@ cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigne
     return file.error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-} // namespace
-
-void draw_outlines(cairo_t* cr, const Settings& settings) {
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 0.5);
-    for (int i = 0; i < labels_per_sheet(settings.stock); ++i)
-        outline(cr, settings.stock, moved_cell(settings, i));
-    cairo_restore(cr);
-}
-
+// The calibration page onto cr: the outlines, a cross at each label's
+// corners, and rulers along the top (millimetres) and left (inches) edges.
 void draw_calibration(cairo_t* cr, const Settings& settings) {
     draw_outlines(cr, settings);
     cairo_save(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 0.25);
-    constexpr double arm = 2 * mm;
+    constexpr double arm = 2 * points_per_mm;
     for (int i = 0; i < labels_per_sheet(settings.stock); ++i) {
         const Cell cell = moved_cell(settings, i);
         for (const double x : {cell.x, cell.x + cell.width})
@@ -150,16 +142,29 @@ void draw_calibration(cairo_t* cr, const Settings& settings) {
     cairo_stroke(cr);
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 6);
-    ruler(cr, settings, true, mm, 10, "mm");
+    ruler(cr, settings, true, points_per_mm, 10, "mm");
     ruler(cr, settings, false, points_per_inch / 8, 8, "in");
     char title[160];
     std::snprintf(title, sizeof title, "%s: offsets %.2f mm across, %.2f mm down",
-                  settings.stock.name.c_str(), settings.x_offset / mm, settings.y_offset / mm);
+                  settings.stock.name.c_str(), settings.x_offset / points_per_mm,
+                  settings.y_offset / points_per_mm);
     cairo_set_font_size(cr, 8);
     // Near the foot of a sheet; on a page as short as the roll's, below the
     // rulers' numbers and units (which end 16 mm down), clear of them.
-    const double below = std::max(settings.stock.page_height - 15 * mm, 22 * mm);
-    label_text(cr, 20 * mm + settings.x_offset, below + settings.y_offset, title);
+    const double below =
+        std::max(settings.stock.page_height - 15 * points_per_mm, 22 * points_per_mm);
+    label_text(cr, 20 * points_per_mm + settings.x_offset, below + settings.y_offset, title);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+void draw_outlines(cairo_t* cr, const Settings& settings) {
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 0.5);
+    for (int i = 0; i < labels_per_sheet(settings.stock); ++i)
+        outline(cr, settings.stock, moved_cell(settings, i));
     cairo_restore(cr);
 }
 

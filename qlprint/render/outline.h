@@ -17,9 +17,7 @@ constexpr double preview_dpi = 150;
 // The outline of every cell of the stock, offsets added, in page points.
 void draw_outlines(cairo_t* cr, const Settings& settings);
 
-// The calibration page onto cr: the outlines, a cross at each label's
-// corners, and rulers along the top (millimetres) and left (inches) edges.
-void draw_calibration(cairo_t* cr, const Settings& settings);
-
-// The calibration page as a one-page PDF at path, whole or not at all.
+// The calibration page as a one-page PDF at path, whole or not at all: the
+// outlines, a cross at each label's corners, and rulers along the top
+// (millimetres) and left (inches) edges.
 void write_calibration(const Settings& settings, const std::string& path);
