@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cairo-pdf.h>
 #include <cstdio>
-#include <memory>
 
-#include "qlprint/diagnostics.h"
 #include "qlprint/files.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
+#include "qlprint/render/graphics.h"
 
 namespace {
 
@@ -115,12 +114,6 @@ void ruler(cairo_t* cr, const Settings& settings, bool along_top, double step, i
     cairo_restore(cr);
 }
 
-cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length) {
-    auto& file = *static_cast<OutputFile*>(closure);
-    write_output(file, reinterpret_cast<const char*>(data), length);
-    return file.error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
 // The calibration page onto cr: the outlines, a cross at each label's
 // corners, and rulers along the top (millimetres) and left (inches) edges.
 void draw_calibration(cairo_t* cr, const Settings& settings) {
@@ -177,17 +170,13 @@ void write_calibration(const Settings& given, const std::string& path) {
             std::max({stock.label_height, stock.min_length, points_per_inch});
     OutputFile file;
     open_output(file, path);
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-        write_to_output, &file, settings.stock.page_width, settings.stock.page_height);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "qlprint");
-    cairo_t* cr = cairo_create(surface);
-    draw_calibration(cr, settings);
-    cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS && file.error == 0)
-        fail(path + ": " + cairo_status_to_string(status));
+    Surface surface(cairo_pdf_surface_create_for_stream(write_to_output, &file, stock.page_width,
+                                                        stock.page_height));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qlprint");
+    Context cr(cairo_create(surface.get()));
+    draw_calibration(cr.get(), settings);
+    cairo_show_page(cr.get());
+    cr.reset();
+    finish_pdf(surface, file, path);
     commit_output(file);
 }

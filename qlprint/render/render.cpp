@@ -16,19 +16,11 @@
 #include "qlprint/layout/label_fit.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
+#include "qlprint/render/graphics.h"
 #include "qlprint/render/outline.h"
 #include "qlprint/text.h"
 
 namespace {
-
-struct Unref {
-    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
-    void operator()(cairo_t* p) const { cairo_destroy(p); }
-    void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
-    void operator()(PangoAttrList* p) const { pango_attr_list_unref(p); }
-    void operator()(gpointer p) const { g_object_unref(p); }
-};
-using FontDescription = std::unique_ptr<PangoFontDescription, Unref>;
 
 FontDescription parse_description(const std::string& text) {
     return FontDescription(pango_font_description_from_string(text.c_str()));
@@ -100,17 +92,6 @@ void check_family(PangoContext* context, const PangoFontDescription* description
         if (strcasecmp(name.c_str(), family) == 0) return;
     notice(reports,
            std::string("font \"") + asked + "\" not found; printed in \"" + family + "\" instead");
-}
-
-// The PDF stream goes straight to the output file.
-cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length) {
-    auto& file = *static_cast<OutputFile*>(closure);
-    write_output(file, reinterpret_cast<const char*>(data), length);
-    return file.error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
-cairo_status_t write_png(void* closure, const unsigned char* data, unsigned int length) {
-    return write_to_output(closure, data, length);
 }
 
 // A line shaped at one size: its runs in visual order.
@@ -455,12 +436,12 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
     // reads this switch when it is made.
     const bool compress_set = std::getenv("CAIRO_DEBUG_PDF") != nullptr;
     if (!compress_set) setenv("CAIRO_DEBUG_PDF", "1", 1);
-    std::unique_ptr<cairo_surface_t, Unref> surface(cairo_pdf_surface_create_for_stream(
+    Surface surface(cairo_pdf_surface_create_for_stream(
         write_to_output, &file, page_size_points.width, page_size_points.height));
     if (!compress_set) unsetenv("CAIRO_DEBUG_PDF");
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, given.job_file.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "qlprint");
-    std::unique_ptr<cairo_t, Unref> cr(cairo_create(surface.get()));
+    Context cr(cairo_create(surface.get()));
 
     // The PDF surface's font options turn hinting off, so metrics scale
     // with the size; glyph positions stay unrounded for the same reason.
@@ -580,11 +561,7 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
     draw_labels(cr.get(), -1);
     cairo_show_page(cr.get());
     cr.reset();
-    cairo_surface_finish(surface.get());
-    const cairo_status_t status = cairo_surface_status(surface.get());
-    surface.reset();
-    if (status != CAIRO_STATUS_SUCCESS && file.error == 0)
-        fail(pdf_path + ": " + cairo_status_to_string(status));
+    finish_pdf(surface, file, pdf_path);
 
     // The preview: the first page as the PDF has it, with the outlines
     // that are never printed.
@@ -596,10 +573,10 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
     if (!settings.preview.empty()) {
         open_output(preview, settings.preview);
         const double scale = preview_dpi / points_per_inch;
-        std::unique_ptr<cairo_surface_t, Unref> image(cairo_image_surface_create(
+        Surface image(cairo_image_surface_create(
             CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(page_size_points.width * scale)),
             static_cast<int>(std::lround(page_size_points.height * scale))));
-        std::unique_ptr<cairo_t, Unref> picture(cairo_create(image.get()));
+        Context picture(cairo_create(image.get()));
         cairo_set_source_rgb(picture.get(), 1, 1, 1);
         cairo_paint(picture.get());
         cairo_scale(picture.get(), scale, scale);
@@ -615,7 +592,7 @@ Rendered render_labels(const Job& job, const Options& given, const Settings& set
         draw_labels(picture.get(), 0);
         picture.reset();
         const cairo_status_t written =
-            cairo_surface_write_to_png_stream(image.get(), write_png, &preview);
+            cairo_surface_write_to_png_stream(image.get(), write_to_output, &preview);
         if (written != CAIRO_STATUS_SUCCESS && preview.error == 0)
             fail(settings.preview + ": " + cairo_status_to_string(written));
     }
