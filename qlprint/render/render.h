@@ -9,19 +9,10 @@
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/job_file.h"
-#include "qlprint/settings/options.h"
 #include "qlprint/print/queue_media.h"
+#include "qlprint/render/fonts.h"
+#include "qlprint/settings/options.h"
 #include "qlprint/settings/settings.h"
-
-// The font of the option text: a Pango font description ("Times New Roman
-// Bold 12"), "Sans" where it names no family; empty text is the default.
-struct FontChoice {
-    std::string description; // what the text engine is given, without a size
-    std::optional<double> size;
-};
-
-// Fails, naming +fo, when a size is given outside the size range.
-FontChoice choose_font(const std::string& text);
 
 // What the printer is told of the pages: where the text lies on them, for
 // its margins; on a continuous roll each page's length and the least
