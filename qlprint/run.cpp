@@ -167,7 +167,9 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
     for (const std::string& line : settings.dropped)
         notice(reports, line);
 
-    const Rendered rendered = render_labels(job, options, settings, printing.pdf_path, reports);
+    const RenderChoice drawn{label_box(options, settings.stock, reports), choose_font(options.font),
+                             options.merge, options.job_file};
+    const Rendered rendered = render_labels(job, drawn, settings, printing.pdf_path, reports);
 
     // The printer is given the PDF's own page.
     const PageSize page = page_size(cell, settings.stock);

@@ -11,9 +11,6 @@
 // Where the calibration page goes when QLPRINT_PDF names no path.
 constexpr const char* default_calibration_path = "calibrate.pdf";
 
-// The preview's resolution.
-constexpr double preview_dpi = 150;
-
 // The outline of every cell of the stock, offsets added, in page points.
 void draw_outlines(cairo_t* cr, const Settings& settings);
 

@@ -1,0 +1,15 @@
+// The preview: the PDF's first page as a PNG image, with the outlines of
+// the labels that are never printed.
+#pragma once
+
+#include "qlprint/files.h"
+#include "qlprint/layout/layout.h"
+#include "qlprint/render/label_pages.h"
+
+// The preview's resolution.
+constexpr double preview_dpi = 150;
+
+// Writes the preview of the labels' first page (page, the PDF's page size)
+// into file, opened at the settings' preview path; the caller commits it.
+// Drawn after the PDF, whose drawing sized a merge's labels.
+void write_preview(OutputFile& file, LabelPages& pages, PageSize page);
