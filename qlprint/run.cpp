@@ -148,10 +148,11 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
     }
     if (queue) take_loaded_roll(*queue, options.settings, settings, environment.settings, reports);
 
-    // A box without room and a bad font size fail before the job is read.
-    Reports said_later; // what render_labels says again
-    const LabelBox cell = label_box(options, settings.stock, said_later);
-    choose_font(options.font);
+    // A box without room and a bad font size fail before the job is read;
+    // what the box sets aside is said after what the job says.
+    Reports box_notices;
+    const LabelBox cell = label_box(options, settings.stock, box_notices);
+    const FontChoice font = choose_font(options.font);
 
     const MergeChoice choice{options.merge_format, options.merge_type, options.encoding,
                              options.fields, settings.home_country};
@@ -166,9 +167,10 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
         notice(reports, line);
     for (const std::string& line : settings.dropped)
         notice(reports, line);
+    for (const std::string& line : box_notices.lines)
+        notice(reports, line);
 
-    const RenderChoice drawn{label_box(options, settings.stock, reports), choose_font(options.font),
-                             options.merge, options.job_file};
+    const RenderChoice drawn{cell, font, options.merge, options.job_file};
     const Rendered rendered = render_labels(job, drawn, settings, printing.pdf_path, reports);
 
     // The printer is given the PDF's own page.

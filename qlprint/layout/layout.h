@@ -100,6 +100,13 @@ struct PageSize {
 };
 PageSize page_size(const LabelBox& cell, const Stock& stock);
 
+// Where the printed text lies on its page (the union over every page),
+// from the page's top-left corner; empty when nothing was drawn.
+struct TextBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool empty = true;
+};
+
 // Where the job's label (from 0) goes: its page (from 0), and the top-left
 // corner of its cell with the printer's offsets added.
 struct LabelSpot {

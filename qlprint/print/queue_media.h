@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qlprint/layout/layout.h"
 #include "qlprint/length.h"
 #include "qlprint/stock/stock.h"
 
@@ -82,13 +83,6 @@ const Stock* loaded_stock(const Queue& queue, const std::vector<const Stock*>& s
 // stocks that fit them, in one line.
 std::string missing_media_text(const Queue& queue, const Stock& stock, StockPage page,
                                const std::vector<const Stock*>& stocks);
-
-// Where the printed text lies on its page (the union over every page),
-// from the page's top-left corner; empty when nothing was drawn.
-struct TextBox {
-    double left = 0, top = 0, right = 0, bottom = 0;
-    bool empty = true;
-};
 
 // What of the text falls in the media's unprintable margins, one line
 // naming the edge, how far and the offset that moves it in; empty when

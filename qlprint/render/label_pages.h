@@ -14,7 +14,6 @@
 #include "qlprint/input/job_file.h"
 #include "qlprint/layout/label_box.h"
 #include "qlprint/layout/layout.h"
-#include "qlprint/print/queue_media.h"
 #include "qlprint/settings/settings.h"
 
 struct Shaper;
