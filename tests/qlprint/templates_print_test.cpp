@@ -215,26 +215,30 @@ TEST(QlprintTemplates, EveryLabelInTheCellTheXmlGives) {
     }
 }
 
+// A file of the user's own templates, where the run in dir reads them.
+void write_user_templates(const ScratchDir& dir, const std::string& xml) {
+    for (const char* folder : {".config", ".config/libglabels", ".config/libglabels/templates"})
+        mkdir(dir.file(folder).c_str(), 0700);
+    write_file(dir.file(".config/libglabels/templates/mine.template"), xml);
+}
+
 // A user's own continuous roll: one label a page, 62 mm wide, as long as
 // its lines and never shorter than the template's least length.
 TEST(QlprintTemplates, AUsersContinuousRoll) {
     ScratchDir dir;
-    ASSERT_EQ(mkdir(dir.file(".config").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(dir.file(".config/libglabels").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(dir.file(".config/libglabels/templates").c_str(), 0700), 0);
-    write_file(dir.file(".config/libglabels/templates/mine.template"),
-               "<?xml version=\"1.0\"?>\n"
-               "<Glabels-templates>\n"
-               "  <Template brand=\"Test\" part=\"R62\" size=\"roll\" width=\"62mm\"\n"
-               "            _description=\"Continuous 62mm\">\n"
-               "    <Meta category=\"label\"/>\n"
-               "    <Label-continuous id=\"0\" width=\"62mm\" min_height=\"20mm\"\n"
-               "                      max_height=\"500mm\" default_height=\"29mm\">\n"
-               "      <Markup-margin size=\"1.5mm\"/>\n"
-               "      <Layout nx=\"1\" ny=\"1\" x0=\"0\" y0=\"0\" dx=\"0\" dy=\"0\"/>\n"
-               "    </Label-continuous>\n"
-               "  </Template>\n"
-               "</Glabels-templates>\n");
+    write_user_templates(dir,
+                         "<?xml version=\"1.0\"?>\n"
+                         "<Glabels-templates>\n"
+                         "  <Template brand=\"Test\" part=\"R62\" size=\"roll\" width=\"62mm\"\n"
+                         "            _description=\"Continuous 62mm\">\n"
+                         "    <Meta category=\"label\"/>\n"
+                         "    <Label-continuous id=\"0\" width=\"62mm\" min_height=\"20mm\"\n"
+                         "                      max_height=\"500mm\" default_height=\"29mm\">\n"
+                         "      <Markup-margin size=\"1.5mm\"/>\n"
+                         "      <Layout nx=\"1\" ny=\"1\" x0=\"0\" y0=\"0\" dx=\"0\" dy=\"0\"/>\n"
+                         "    </Label-continuous>\n"
+                         "  </Template>\n"
+                         "</Glabels-templates>\n");
     write_file(
         dir.file("name.fil"),
         label_job(
@@ -272,14 +276,11 @@ TEST(QlprintTemplates, AUsersContinuousRoll) {
 // it: here an alias of a roll whose printer needs 3 mm at the label's ends.
 TEST(QlprintTemplates, AnAliasPrintsAsItsTemplateFromTheCacheAndWithout) {
     ScratchDir dir;
-    ASSERT_EQ(mkdir(dir.file(".config").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(dir.file(".config/libglabels").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(dir.file(".config/libglabels/templates").c_str(), 0700), 0);
-    write_file(dir.file(".config/libglabels/templates/alias.template"),
-               "<?xml version=\"1.0\"?>\n"
-               "<Glabels-templates>\n"
-               "  <Template brand=\"Brother\" part=\"DK-99209\" equiv=\"DK-11209\"/>\n"
-               "</Glabels-templates>\n");
+    write_user_templates(dir,
+                         "<?xml version=\"1.0\"?>\n"
+                         "<Glabels-templates>\n"
+                         "  <Template brand=\"Brother\" part=\"DK-99209\" equiv=\"DK-11209\"/>\n"
+                         "</Glabels-templates>\n");
     write_file(dir.file("name.fil"), label_job({{"Ann Example", "1 Long Road", "Springfield"}}));
     const auto words_of = [&](const std::string& stock, const EnvVars& env) {
         const RunResult run = run_qlprint_binary({"name.fil", "+st", stock}, dir.path, "", env);
