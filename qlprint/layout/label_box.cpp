@@ -85,6 +85,7 @@ LabelBox label_box(const Options& options, const Stock& stock, Reports& reports)
     cell.side_margin = stock_side_margin(stock);
     cell.top_margin = cell.bottom_margin = stock_end_margin(stock);
     report_ignored(options, stock, cell, reports);
+    if (const std::string note = overhang_note(stock); !note.empty()) notice(reports, note);
     if (is_continuous(stock)) {
         // The label is as long as its lines: they may take all the roll's
         // longest label holds.

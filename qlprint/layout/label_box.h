@@ -41,5 +41,6 @@ void check_room(const LabelBox& roll);
 // reported once, as lost. Fails, naming the margins, when the box leaves
 // no room. On a round, elliptic or CD label the room is the largest
 // rectangle inside its shape; on a continuous roll the box is as long as
-// the roll's longest label.
+// the roll's longest label. A stock whose cells stand a little over the
+// page's edge is said in a notice.
 LabelBox label_box(const Options& options, const Stock& stock, Reports& reports);

@@ -171,7 +171,7 @@ OffPage off_page(const Settings& settings, const LabelBox& cell, int labels) {
     const int per_sheet = labels_per_sheet(settings.stock);
     const int checked = sheet ? std::min(labels, per_sheet) : std::min(labels, 1);
     // A rounding hair over the edge is the published layout's, not a fault.
-    const double slack = 0.01 + stock_overhang(settings.stock);
+    const double slack = 0.01 + most_over(stock_overhang(settings.stock));
     for (int label = 0; label < checked; ++label) {
         const LabelSpot spot = label_spot(settings, label);
         // On the roll the page is the label: what must stay on it is the

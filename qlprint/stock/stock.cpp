@@ -134,10 +134,8 @@ const std::vector<Stock> catalogue = {
 };
 
 // Published figures are rounded: labels that overlap by less than half a
-// millimetre, or stand over the page's edge by less than a millimetre,
-// are the layout's own and print right.
+// millimetre are the layout's own and print right.
 constexpr double overlap_slack = 0.5 * mm;
-constexpr double edge_slack = 1.0 * mm;
 
 bool overlap(const Stock& stock, const Cell& a, const Cell& b) {
     constexpr double slack = overlap_slack;
@@ -199,20 +197,51 @@ bool one_label_a_page(const Stock& stock) {
            std::abs(cell.height - stock.page_height) < slack;
 }
 
+std::vector<Cell> sheet_cells(const Stock& stock) {
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<std::size_t>(std::max(labels_per_sheet(stock), 0)));
+    for (const Grid& grid : stock.grids)
+        for (int row = 0; row < grid.rows; ++row)
+            for (int column = 0; column < grid.columns; ++column)
+                cells.push_back({grid.left + column * grid.pitch_x, grid.top + row * grid.pitch_y,
+                                 stock.label_width, stock.label_height});
+    if (stock.grids.size() < 2) return cells;
+    // Down the page by the tops, then each row, the cells whose tops are
+    // within the slack of its first, from the left.
+    const auto top = [](const Cell& a, const Cell& b) { return a.y < b.y; };
+    const auto left = [](const Cell& a, const Cell& b) { return a.x < b.x; };
+    std::stable_sort(cells.begin(), cells.end(), top);
+    for (auto row = cells.begin(); row != cells.end();) {
+        auto end = row + 1;
+        while (end != cells.end() && end->y - row->y <= row_slack)
+            ++end;
+        std::stable_sort(row, end, left);
+        row = end;
+    }
+    return cells;
+}
+
 Cell cell_of(const Stock& stock, int index) {
-    for (const Grid& grid : stock.grids) {
-        const int count = grid.columns * grid.rows;
-        if (index < count) {
+    // One grid is in reading order as it stands: no list to make.
+    if (stock.grids.size() == 1) {
+        const Grid& grid = stock.grids[0];
+        if (index >= 0 && index < grid.columns * grid.rows) {
             const int column = index % grid.columns, row = index / grid.columns;
             return {grid.left + column * grid.pitch_x, grid.top + row * grid.pitch_y,
                     stock.label_width, stock.label_height};
         }
-        index -= count;
+    } else if (index >= 0 && index < labels_per_sheet(stock)) {
+        return sheet_cells(stock)[static_cast<std::size_t>(index)];
     }
     return {0, 0, stock.label_width, stock.label_height};
 }
 
 std::string stock_problem(const Stock& stock) {
+    const std::string layout = layout_problem(stock);
+    return layout.empty() ? room_problem(stock) : layout;
+}
+
+std::string layout_problem(const Stock& stock) {
     if (is_continuous(stock)) {
         // A label as long as its text: no page length, one label a page.
         if (!(stock.label_width > 0 && stock.page_width > 0)) return "the label has no width";
@@ -242,15 +271,22 @@ std::string stock_problem(const Stock& stock) {
     if (!(stock.corner_radius >= 0 && stock.hole_radius >= 0 && stock.disc_radius >= 0 &&
           stock.margin >= 0))
         return "a negative radius or margin";
-    if (stock_overhang(stock) > edge_slack) return "the labels do not fit on the page";
-    const int count = labels_per_sheet(stock);
+    if (most_over(stock_overhang(stock)) >= noted_overhang)
+        return "the labels do not fit on the page";
     // Within a grid the pitch keeps labels apart; across grids, compare.
-    if (stock.grids.size() > 1)
-        for (int i = 0; i < count; ++i)
-            for (int j = 0; j < i; ++j)
-                if (overlap(stock, cell_of(stock, i), cell_of(stock, j)))
+    if (stock.grids.size() > 1) {
+        const std::vector<Cell> cells = sheet_cells(stock);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (overlap(stock, cells[i], cells[j]))
                     return "labels " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
                            " overlap";
+    }
+    return "";
+}
+
+std::string room_problem(const Stock& stock) {
+    if (is_continuous(stock)) return "";
     // A rectangle's text goes inside qlprint's own margins: a label no
     // wider or taller than they are can hold none.
     if (stock.shape == Shape::rectangle && (stock.label_width <= 2 * stock_side_margin(stock) ||
@@ -262,7 +298,25 @@ std::string stock_problem(const Stock& stock) {
         if (!(room.width > 0 && room.height > 0))
             return "its shape leaves no room for text inside its margin";
     }
+    // Cells a little over the page's edge print as long as their text
+    // stays on the paper.
+    const Overhang over = stock_overhang(stock);
+    if (most_over(over) > quiet_overhang) {
+        const Cell room = stock.shape == Shape::rectangle
+                              ? Cell{stock_side_margin(stock), stock_end_margin(stock),
+                                     stock.label_width - 2 * stock_side_margin(stock),
+                                     stock.label_height - 2 * stock_end_margin(stock)}
+                              : shaped_room(stock);
+        if (over.left > room.x || over.top > room.y ||
+            over.right > stock.label_width - room.x - room.width ||
+            over.bottom > stock.label_height - room.y - room.height)
+            return "the labels stand over the page's edge farther than their margins";
+    }
     return "";
+}
+
+bool outlines_drawable(const Stock& stock) {
+    return stock.refused.empty() || stock.refused == room_problem(stock);
 }
 
 double stock_side_margin(const Stock& stock) {
@@ -274,16 +328,40 @@ double stock_end_margin(const Stock& stock) {
     return std::max(edge_margin, stock.least_margin);
 }
 
-double stock_overhang(const Stock& stock) {
-    if (is_continuous(stock)) return 0;
-    double over = 0;
-    const int count = labels_per_sheet(stock);
-    for (int i = 0; i < count; ++i) {
-        const Cell cell = cell_of(stock, i);
-        over = std::max({over, -cell.x, -cell.y, cell.x + cell.width - stock.page_width,
-                         cell.y + cell.height - stock.page_height});
+Overhang stock_overhang(const Stock& stock) {
+    Overhang over;
+    if (is_continuous(stock)) return over;
+    for (const Cell& cell : sheet_cells(stock)) {
+        over.left = std::max(over.left, -cell.x);
+        over.top = std::max(over.top, -cell.y);
+        over.right = std::max(over.right, cell.x + cell.width - stock.page_width);
+        over.bottom = std::max(over.bottom, cell.y + cell.height - stock.page_height);
     }
     return over;
+}
+
+double most_over(const Overhang& over) {
+    return std::max({over.left, over.top, over.right, over.bottom});
+}
+
+std::string overhang_note(const Stock& stock) {
+    const Overhang over = stock_overhang(stock);
+    const struct {
+        double by;
+        const char* edge;
+    } edges[] = {
+        {over.left, "left"}, {over.top, "top"}, {over.right, "right"}, {over.bottom, "bottom"}};
+    std::string said;
+    for (const auto& edge : edges) {
+        if (edge.by <= quiet_overhang) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f mm over the %s edge", edge.by / mm, edge.edge);
+        said += (said.empty() ? "" : " and ") + std::string(text);
+    }
+    if (said.empty()) return "";
+    return stock.name + ": its labels stand " + said +
+           " of the page, as its layout has them; the text inside their margins stays on the "
+           "paper";
 }
 
 Cell shaped_room(const Stock& stock) {

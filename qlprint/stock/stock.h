@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "qlprint/length.h"
+
 // A label's outline. The text goes in the largest rectangle that fits
 // inside it, less its margin, where that is not the rectangle itself.
 enum class Shape { rectangle, round, ellipse, cd, continuous };
@@ -36,7 +38,7 @@ struct Stock {
     double margin = 0;                        // where no text goes, inside a shaped outline
     double min_length = 0, max_length = 0;    // a continuous label's length
     double least_margin = 0;                  // none less: its printer prints nothing nearer
-    std::vector<Grid> grids;                  // in reading order, one after the other
+    std::vector<Grid> grids;                  // the template's layouts, as it lists them
     bool page_from_options = false;           // the default roll: the page is +pw x +pl
     bool mirrored = false;                    // printed mirror-wise, to be read through the back
     std::string source;                       // "built-in", a file's path
@@ -67,18 +69,51 @@ bool is_continuous(const Stock& stock);
 // a sheet, though it has a cell of its own.
 bool one_label_a_page(const Stock& stock);
 
-// The cell at index (0-based, reading order: along a row, then down, one
-// grid after the other).
+// Cells whose tops are this near stand on one row.
+constexpr double row_slack = 0.5 * points_per_mm;
+
+// Every cell of a page of the stock in reading order, whichever of its
+// grids a cell is of: row by row from the top, each row from the left.
+// The labels fill them, and +sl counts them, in this order.
+std::vector<Cell> sheet_cells(const Stock& stock);
+
+// The cell at index (0-based) of sheet_cells.
 Cell cell_of(const Stock& stock, int index);
 
-// What is wrong with a stock's numbers, or empty: a size or count that is
-// not positive, a pitch smaller than the label, a cell off the page, cells
-// of two grids on top of each other.
+// What is wrong with a stock's numbers, or empty: layout_problem, else
+// room_problem.
 std::string stock_problem(const Stock& stock);
 
-// How far the stock's own cells stand over the page's edge at most: none,
-// or a rounding in published figures of up to a millimetre.
-double stock_overhang(const Stock& stock);
+// What keeps the stock's outlines from being drawn: a size or count that
+// is not positive, a pitch smaller than the label, cells off the page,
+// cells of two grids on top of each other.
+std::string layout_problem(const Stock& stock);
+
+// What keeps text off its labels: no room inside qlprint's margins or the
+// shape's own.
+std::string room_problem(const Stock& stock);
+
+// Whether the calibration page can draw the stock: it is printable, or
+// refused only for want of room for text, which the page draws none of.
+bool outlines_drawable(const Stock& stock);
+
+// How far the stock's own cells stand over each edge of the page; none
+// where they stay on it.
+struct Overhang {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+Overhang stock_overhang(const Stock& stock);
+double most_over(const Overhang& over);
+
+// Published figures are rounded: cells up to a millimetre over an edge
+// are the layout's own and print without a word; up to 2 mm, with a
+// note, as long as the text inside their margins stays on the paper;
+// farther, not at all.
+constexpr double quiet_overhang = 1 * points_per_mm, noted_overhang = 2 * points_per_mm;
+
+// The note a stock over its page's edge prints with ("JAC 10542: its
+// labels stand 1.3 mm over the bottom edge ..."), or empty.
+std::string overhang_note(const Stock& stock);
 
 // The rectangle a label's text goes in, from the label's top-left corner:
 // the largest that fits inside the shape less its margin (above the hole

@@ -145,7 +145,14 @@ void read_label(const xmlNode* label, Stock& stock) {
             grid.top = length_of(child, "y0", 0.0);
             grid.pitch_x = length_of(child, "dx", 0.0);
             grid.pitch_y = length_of(child, "dy", 0.0);
-            stock.grids.push_back(grid);
+            // A layout listed twice (both halves of a folded card, printed
+            // as one) is one layout, not labels on top of each other.
+            const auto same = [&](const Grid& g) {
+                return g.columns == grid.columns && g.rows == grid.rows && g.left == grid.left &&
+                       g.top == grid.top && g.pitch_x == grid.pitch_x && g.pitch_y == grid.pitch_y;
+            };
+            if (std::none_of(stock.grids.begin(), stock.grids.end(), same))
+                stock.grids.push_back(grid);
         }
     }
     if (stock.grids.empty()) throw BadTemplate{"no Layout"};

@@ -301,7 +301,9 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
             continue;
         }
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        // A layout a little over the page's edge is said, and printed.
+        const std::string note = overhang_note(*result.stock);
+        EXPECT_EQ(run.err, note.empty() ? "" : "qlprint: " + note + "\n");
         const PdfText& text = texts[i];
         if (text.pages.size() != 1) {
             ADD_FAILURE() << text.pages.size() << " pages";

@@ -48,8 +48,9 @@ struct Box {
     double x, y, width, height;
 };
 
-// The cells in reading order: along a row, then down, one layout after
-// the other.
+// The cells in reading order, whichever layout each is of: by their tops
+// down the page, then from the left (the XML's rows are a label apart,
+// far more than its figures' rounding).
 std::vector<Box> cells_of(const Sheet& sheet) {
     std::vector<Box> cells;
     for (const XmlLayout& layout : sheet.layouts)
@@ -57,6 +58,9 @@ std::vector<Box> cells_of(const Sheet& sheet) {
             for (int column = 0; column < layout.nx; ++column)
                 cells.push_back({layout.x0 + column * layout.dx, layout.y0 + row * layout.dy,
                                  sheet.width, sheet.height});
+    std::sort(cells.begin(), cells.end(), [](const Box& a, const Box& b) {
+        return std::abs(a.y - b.y) > 0.5 * mm ? a.y < b.y : a.x < b.x;
+    });
     return cells;
 }
 
@@ -145,7 +149,8 @@ TEST(QlprintTemplates, EveryLabelInTheCellTheXmlGives) {
          0,
          0,
          {{3, 9, 1 * in, 0.5 * in, 2.25 * in, 1.125 * in}}},
-        // CDs in two layouts: two down the left, one between them at the right.
+        // CDs in two layouts: two down the left, one between them at the
+        // right, second in reading order.
         {"Begalabel M-600 (medium)",
          letter,
          lw,

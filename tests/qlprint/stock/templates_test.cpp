@@ -210,7 +210,28 @@ TEST(QlprintTemplates, RefusesWhatItCannotPrint) {
       <Layout nx="3" ny="8" x0="0" y0="0" dx="70.2mm" dy="37mm"/></Label-rectangle></Template>)");
     ASSERT_EQ(rounding.stocks.size(), 1u);
     EXPECT_EQ(rounding.stocks[0].refused, "");
-    EXPECT_NEAR(stock_overhang(rounding.stocks[0]), 0.6 * mm, 1e-6);
+    EXPECT_NEAR(stock_overhang(rounding.stocks[0]).right, 0.6 * mm, 1e-6);
+    EXPECT_EQ(overhang_note(rounding.stocks[0]), "");
+}
+
+// Both halves of a folded card list the same layout: one layout, its
+// labels once, not labels on top of each other. A layout that differs in
+// any figure is a layout of its own.
+TEST(QlprintTemplates, ALayoutListedTwiceIsOne) {
+    const TemplateFile file = parsed(R"(
+      <Template brand="X" part="F" size="A4"><Label-rectangle width="170mm" height="54mm">
+      <Layout nx="1" ny="5" x0="20mm" y0="14mm" dx="170mm" dy="54mm"/>
+      <Layout nx="1" ny="5" x0="20mm" y0="14mm" dx="170mm" dy="54mm"/></Label-rectangle></Template>
+      <Template brand="X" part="G" size="A4"><Label-rectangle width="170mm" height="54mm">
+      <Layout nx="1" ny="5" x0="20mm" y0="14mm" dx="170mm" dy="54mm"/>
+      <Layout nx="1" ny="5" x0="20mm" y0="14mm" dx="170mm" dy="54.1mm"/></Label-rectangle></Template>)");
+    ASSERT_EQ(file.stocks.size(), 2u) << file.problem;
+    const Stock &card = file.stocks[0], &other = file.stocks[1];
+    EXPECT_EQ(card.refused, "");
+    ASSERT_EQ(card.grids.size(), 1u);
+    EXPECT_EQ(labels_per_sheet(card), 5);
+    EXPECT_EQ(other.grids.size(), 2u);
+    EXPECT_NE(other.refused.find("overlap"), std::string::npos) << other.refused;
 }
 
 // Hostile or broken files: the whole file, or the template, is skipped
@@ -235,8 +256,9 @@ TEST(QlprintTemplates, HostileFilesAreSkippedWithWhy) {
                              "y0=\"0\" dx=\"50mm\" dy=\"20mm\"/></Label-rectangle></Template>";
     std::string many_layouts = "<Template brand=\"X\" part=\"L\" size=\"A4\"><Label-rectangle "
                                "width=\"1mm\" height=\"1mm\">";
+    // Each a layout of its own: the same one listed again is no new layout.
     for (int i = 0; i < 100000; ++i)
-        many_layouts += "<Layout nx=\"1\" ny=\"1\" x0=\"0\" y0=\"0\"/>";
+        many_layouts += "<Layout nx=\"1\" ny=\"1\" x0=\"" + std::to_string(i) + "\" y0=\"0\"/>";
     many_layouts += "</Label-rectangle></Template>";
     const struct {
         const char* what;
