@@ -86,6 +86,51 @@ void resolve_alias(Stock& alias, const Stock& target) {
     alias = std::move(resolved);
 }
 
+using Index = std::unordered_map<std::string, std::size_t>;
+
+// The built-in stock each of stocks' families goes to, or null: a family
+// is a template and the aliases that name it, directly or through one
+// another, and goes to the built-in stock that has the name of one of
+// them in the template's own file (the first such in stocks). An alias
+// that names a built-in stock itself resolves as any alias does.
+std::vector<const Stock*>
+family_built_ins(const std::vector<Stock>& stocks,
+                 const std::unordered_map<std::string, const Stock*>& built_in,
+                 const Index& first_template, const Index& first_alias) {
+    const std::size_t none = stocks.size();
+    // Each stock's template, by the names its aliases give: none where the
+    // chain ends at a built-in stock, at no name, or runs in a ring.
+    const auto root_of = [&](std::size_t i) {
+        for (std::size_t steps = 0; steps <= stocks.size(); ++steps) {
+            if (stocks[i].alias_of.empty()) return i;
+            const std::string key = name_key(stocks[i].brand + stocks[i].alias_of);
+            if (built_in.count(key)) return none;
+            if (const auto it = first_template.find(key); it != first_template.end())
+                return it->second;
+            const auto it = first_alias.find(key);
+            if (it == first_alias.end()) return none;
+            i = it->second;
+        }
+        return none;
+    };
+    std::vector<std::size_t> roots(stocks.size());
+    std::unordered_map<std::size_t, const Stock*> owner;
+    for (std::size_t i = 0; i < stocks.size(); ++i) {
+        roots[i] = root_of(i);
+        const auto found = built_in.find(name_key(stocks[i].brand + stocks[i].part));
+        // A family as its maker's file lists it: a template of the user's
+        // own keeps the figures the user gave it.
+        if (found != built_in.end() && roots[i] != none &&
+            stocks[roots[i]].source == stocks[i].source)
+            owner.emplace(roots[i], found->second);
+    }
+    std::vector<const Stock*> families(stocks.size());
+    for (std::size_t i = 0; i < stocks.size(); ++i)
+        if (const auto it = owner.find(roots[i]); roots[i] != none && it != owner.end())
+            families[i] = it->second;
+    return families;
+}
+
 struct FileNote {
     int skipped = 0;
     std::string first;
@@ -126,24 +171,35 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
     std::unordered_map<std::string, const Stock*> built_in;
     for (const Stock& stock : stock_catalogue())
         if (!stock.brand.empty()) built_in[name_key(stock.brand + stock.part)] = &stock;
-    std::vector<Stock> all;
-    for (Stock& stock : database.stocks) {
-        const auto found = built_in.find(name_key(stock.brand + stock.part));
-        if (found == built_in.end()) {
-            all.push_back(std::move(stock));
-        } else if (stock.alias_of.empty()) {
-            database.overridden.emplace_back(found->second->name, stock.source);
-        }
-    }
+    std::vector<Stock> all = std::move(database.stocks);
     database.stocks.clear();
 
     // Aliases name a part of the same brand, the first template of that
     // name (the user's own before the system's); one may name another alias.
+    std::unordered_map<std::string, std::size_t> first_template, first_alias;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        (all[i].alias_of.empty() ? first_template : first_alias)
+            .emplace(name_key(all[i].brand + all[i].part), i);
+    const auto family = family_built_ins(all, built_in, first_template, first_alias);
+
+    std::vector<bool> resolved(all.size()), dropped(all.size());
     std::unordered_map<std::string, std::size_t> target;
-    std::vector<bool> resolved(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
-        resolved[i] = all[i].alias_of.empty();
-        if (resolved[i]) target.emplace(name_key(all[i].brand + all[i].part), i);
+        if (const auto found = built_in.find(name_key(all[i].brand + all[i].part));
+            found != built_in.end()) {
+            // Said on the built-in's row, the alias of a template too.
+            database.overridden.emplace_back(found->second->name, all[i].source);
+            dropped[i] = resolved[i] = true;
+        } else if (family[i]) {
+            // One product family prints alike: a template, or an alias of
+            // one, of a family the built-in stock has a part of takes its
+            // figures.
+            resolve_alias(all[i], *family[i]);
+            resolved[i] = true;
+        } else {
+            resolved[i] = all[i].alias_of.empty();
+        }
+        if (resolved[i] && !dropped[i]) target.emplace(name_key(all[i].brand + all[i].part), i);
     }
     for (bool progress = true; progress;) {
         progress = false;
@@ -164,6 +220,7 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
     // The first of a name is kept, an alias that names nothing said.
     std::unordered_map<std::string, bool> seen;
     for (std::size_t i = 0; i < all.size(); ++i) {
+        if (dropped[i]) continue;
         if (!resolved[i]) {
             FileNote& note = notes[all[i].source];
             if (note.skipped++ == 0)
