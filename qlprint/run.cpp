@@ -84,7 +84,8 @@ Outcome calibrate(const std::vector<std::string>& args, const Environment& envir
                   std::FILE* err) {
     GivenSettings command;
     if (args.size() == 2) command.stock = Given{args[1], calibrate_word};
-    const Settings settings = resolve_settings(command, environment.settings);
+    const Settings settings =
+        resolve_settings(command, environment.settings, {}, StockUse::outlines);
     const bool named = environment.pdf_path && *environment.pdf_path;
     const std::string path = named ? environment.pdf_path : default_calibration_path;
     const std::string config = config_path(environment.settings);

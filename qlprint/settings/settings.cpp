@@ -280,7 +280,8 @@ TemplatePlaces stock_places(const SettingsEnvironment& environment) {
                            environment.xdg_cache_home, environment.home);
 }
 
-Settings resolve_settings(const GivenSettings& command, const SettingsEnvironment& environment) {
+Settings resolve_settings(const GivenSettings& command, const SettingsEnvironment& environment,
+                          const LoadedStock& loaded, StockUse use) {
     GivenSettings env;
     // An empty variable is one not set, as the print system's own are.
     auto set = [](const char* value) { return value && *value; };
@@ -311,7 +312,8 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
 
     Settings settings;
     settings.own_stock = config.own_stock;
-    settings.stock = default_stock();
+    settings.stock = loaded.stock ? *loaded.stock : default_stock();
+    if (loaded.stock) settings.stock_source = loaded.source;
     if (const Given* given = first_of({&command.stock, &env.stock, &config.settings.stock})) {
         std::optional<Database> database;
         const StockMatch match =
@@ -323,7 +325,8 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
             for (const std::string& note : database->notes)
                 settings.notes.push_back(note);
         if (!match.stock) bad(*given, match.problem);
-        if (!match.stock->refused.empty())
+        const bool drawn = use == StockUse::outlines && outlines_drawable(*match.stock);
+        if (!match.stock->refused.empty() && !drawn)
             bad(*given, "is " + match.stock->name + " (" + match.stock->source +
                             "), which qlprint cannot print: " + match.stock->refused);
         settings.stock = *match.stock;

@@ -102,4 +102,15 @@ bool drop_offset(Settings& settings, int axis, const std::string& why);
 // configuration file (a missing file gives none). A bad setting fails with
 // its source and value; a start that does not fit the stock chosen by a
 // stronger source is dropped (said in dropped) and the first label used.
-Settings resolve_settings(const GivenSettings& command, const SettingsEnvironment& environment);
+//
+// loaded, where given, is the stock used when no source chooses one: the
+// roll a printer has loaded, its source said as where it came from.
+struct LoadedStock {
+    const Stock* stock = nullptr;
+    std::string source; // "the queue lw450"
+};
+// use says what the stock is chosen for: the calibration page draws
+// outlines alone, so it takes a stock that has no room for text.
+enum class StockUse { labels, outlines };
+Settings resolve_settings(const GivenSettings& command, const SettingsEnvironment& environment,
+                          const LoadedStock& loaded = {}, StockUse use = StockUse::labels);
