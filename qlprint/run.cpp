@@ -10,6 +10,7 @@
 #include "qlprint/layout/label_box.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/print/cups_queue.h"
+#include "qlprint/print/media_stock.h"
 #include "qlprint/print/printer.h"
 #include "qlprint/print/printer_list.h"
 #include "qlprint/print/queue_job.h"
@@ -142,17 +143,21 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
     Settings settings = resolve_settings(options.settings, environment.settings);
     Printing printing;
     printing.destination = print_destination(environment.lpdest, environment.printer);
+    // A queue that cannot be asked, or refuses jobs, is not printed on
+    // blind: the PDF is still made, and why is said after it.
     std::optional<Queue> queue;
     if (printing.destination) {
         queue = read_queue(*printing.destination);
-        if (!queue->problem.empty()) queue.reset();
+        printing.media.problem = queue_refusal(*queue, reports);
+        if (!printing.media.problem.empty()) queue.reset();
     }
-    if (queue) take_loaded_roll(*queue, options.settings, settings, environment.settings, reports);
+    if (queue) take_loaded_roll(*queue, options, settings, environment.settings, reports);
 
     // A box without room and a bad font size fail before the job is read;
     // what the box sets aside is said after what the job says.
     Reports box_notices;
-    const LabelBox cell = label_box(options, settings.stock, box_notices);
+    LabelBox cell = label_box(options, settings.stock, box_notices);
+    if (queue && is_roll_queue(*queue)) keep_printable(cell, *queue, settings.stock);
     const FontChoice font = choose_font(options.font);
 
     const MergeChoice choice{options.merge_format, options.merge_type, options.encoding,
@@ -179,7 +184,7 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
     if (queue)
         printing.media =
             choose_media(*queue, page, settings, rendered, environment.settings, reports);
-    else
+    else if (printing.media.problem.empty())
         printing.media.name = media_name(page.width, page.height);
     return printing;
 }

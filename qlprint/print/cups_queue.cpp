@@ -5,9 +5,9 @@
 #include <cups/cups.h>
 #include <unistd.h>
 
-// The server tells a PPD queue's sizes by PWG names only; the driver's own
-// names and words are in its PPD, read with the PPD calls that CUPS marks
-// as old but still serves.
+#include "qlprint/print/ppd_media.h"
+
+// The PPD of a queue is fetched with a call CUPS marks as old but serves.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
@@ -16,52 +16,74 @@ namespace {
 
 constexpr double points_per_hundredth_mm = 72.0 / 2540;
 
-// A PPD's page sizes: name, words and size in points.
-struct PpdSize {
-    std::string name, text;
-    double width = 0, length = 0;
-};
-
-std::vector<PpdSize> ppd_sizes(const std::string& queue, Queue& out) {
-    std::vector<PpdSize> sizes;
-    const char* path = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
-    if (!path) return sizes;
+// A PPD queue's media as its driver names them, the size loaded as the
+// dest's options (the user's lpoptions among them) or the PPD say. False
+// for a queue with no PPD, or one the server made for a driverless printer.
+bool read_driver_media(const std::string& queue_name, cups_dest_t* dest, Queue& queue) {
+    const char* path = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue_name.c_str());
+    if (!path) return false;
     const std::string file = path;
-    if (ppd_file_t* ppd = ppdOpenFile(file.c_str())) {
-        // A PPD the server made from a driverless printer's own answer
-        // names its sizes by their figures; the printer's names are the
-        // server's PWG names.
-        const std::string made = ppd->pcfilename ? ppd->pcfilename : "";
-        if (made == "ippeve.ppd" || made == "drvless.ppd") {
-            ppdClose(ppd);
-            unlink(file.c_str());
-            return sizes;
-        }
-        ppd_option_t* option = ppdFindOption(ppd, "PageSize");
-        if (ppd->variable_sizes) {
-            out.custom_min_width = ppd->custom_min[0];
-            out.custom_min_length = ppd->custom_min[1];
-            out.custom_max_width = ppd->custom_max[0];
-            out.custom_max_length = ppd->custom_max[1];
-        }
-        for (int i = 0; i < ppd->num_sizes; ++i) {
-            const ppd_size_t& size = ppd->sizes[i];
-            if (std::string(size.name) == "Custom") continue;
-            PpdSize entry{size.name, "", size.width, size.length};
-            if (option)
-                if (ppd_choice_t* choice = ppdFindChoice(option, size.name))
-                    entry.text = choice->text;
-            sizes.push_back(entry);
-        }
-        ppdClose(ppd);
-    }
+    const bool read = read_ppd_media(file, queue, dest->num_options, dest->options);
     unlink(file.c_str());
-    return sizes;
+    return read;
+}
+#pragma GCC diagnostic pop
+
+// A driverless queue's media, by the server's PWG names and margins, the
+// default as the options or the server say.
+void read_server_media(cups_dest_t* dest, cups_dinfo_t* info, Queue& queue) {
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, 0);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size{};
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, 0, &size)) continue;
+        QueueMedia media;
+        media.name = size.media;
+        media.width = size.width * points_per_hundredth_mm;
+        media.length = size.length * points_per_hundredth_mm;
+        media.left = size.left * points_per_hundredth_mm;
+        media.bottom = size.bottom * points_per_hundredth_mm;
+        media.right = size.right * points_per_hundredth_mm;
+        media.top = size.top * points_per_hundredth_mm;
+        media.continuous = is_continuous_media(media.name, "");
+        queue.media.push_back(media);
+    }
+    // The server's own answer for the default can name a size the queue
+    // does not list by that name: it is looked up by size.
+    std::string chosen;
+    if (const char* option = cupsGetOption("media", dest->num_options, dest->options))
+        chosen = option;
+    else if (ipp_attribute_t* attribute =
+                 cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media"))
+        if (const char* text = ippGetString(attribute, 0, nullptr)) chosen = text;
+    if (chosen.empty()) return;
+    for (const QueueMedia& media : queue.media)
+        if (media.name == chosen) queue.default_media = media.name;
+    cups_size_t size{};
+    if (queue.default_media.empty() &&
+        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, chosen.c_str(), 0, &size))
+        for (const QueueMedia& media : queue.media)
+            if (media.name == size.media) queue.default_media = media.name;
+}
+
+// Whether the server holds or refuses the queue's jobs.
+void read_state(cups_dest_t* dest, Queue& queue) {
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    queue.stopped = state && std::string(state) == std::to_string(IPP_PSTATE_STOPPED);
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    queue.rejecting = accepting && std::string(accepting) == "false";
 }
 
 // Whether a print server answers at once: the listings ask nothing of one
 // that does not, rather than wait. Two seconds at most: a server that is
 // there answers at once.
+// The server asked, as a user would name it: "host:port", or a socket's path.
+std::string server_name() {
+    const std::string host = cupsServer();
+    if (!host.empty() && host[0] == '/') return host;
+    return host + ":" + std::to_string(ippPort());
+}
+
 bool print_server_answers() {
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 2000, nullptr);
@@ -76,67 +98,33 @@ Queue read_queue(const std::string& name) {
     Queue queue;
     queue.name = name;
     if (!print_server_answers()) {
-        queue.problem = std::string("no print server answers at ") + cupsServer();
+        queue.problem = "no print server answers at " + server_name();
         return queue;
     }
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    // "queue/instance" is the queue with the options of one of the user's
+    // instances of it (an instance not set up is the queue's own), as lp
+    // takes it.
+    const std::size_t slash = name.find('/');
+    const std::string base = name.substr(0, slash);
+    const std::string instance = slash == std::string::npos ? "" : name.substr(slash + 1);
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, base.c_str(),
+                                         instance.empty() ? nullptr : instance.c_str());
     if (!dest) {
-        queue.problem = "the print server has no queue \"" + name + "\"";
+        queue.problem = "the print server has no queue \"" + base + "\"";
         return queue;
     }
     if (const char* model =
             cupsGetOption("printer-make-and-model", dest->num_options, dest->options))
         queue.model = model;
+    read_state(dest, queue);
     cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
     if (!info) {
-        queue.problem = std::string("the print server did not say what \"") + name +
-                        "\" takes: " + cupsLastErrorString();
+        queue.problem =
+            "the print server did not say what \"" + name + "\" takes: " + cupsLastErrorString();
         cupsFreeDests(1, dest);
         return queue;
     }
-    const std::vector<PpdSize> ppd = ppd_sizes(name, queue);
-    std::vector<std::string> pwg_names;
-    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, 0);
-    for (int i = 0; i < count; ++i) {
-        cups_size_t size{};
-        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, 0, &size)) continue;
-        QueueMedia media;
-        media.name = size.media;
-        media.width = size.width * points_per_hundredth_mm;
-        media.length = size.length * points_per_hundredth_mm;
-        media.left = size.left * points_per_hundredth_mm;
-        media.bottom = size.bottom * points_per_hundredth_mm;
-        media.right = size.right * points_per_hundredth_mm;
-        media.top = size.top * points_per_hundredth_mm;
-        // The driver's first size of this size: the server rounds its
-        // sizes to a hundredth of a millimetre.
-        for (const PpdSize& entry : ppd)
-            if (std::abs(entry.width - media.width) < 1.5 &&
-                std::abs(entry.length - media.length) < 1.5) {
-                media.name = entry.name;
-                media.text = entry.text;
-                break;
-            }
-        pwg_names.push_back(size.media);
-        queue.media.push_back(media);
-    }
-    // The default as the user's options or the queue's own say; the
-    // server's own answer for it can name a size the queue does not list.
-    std::string chosen;
-    if (const char* option = cupsGetOption("media", dest->num_options, dest->options))
-        chosen = option;
-    else if (ipp_attribute_t* attribute =
-                 cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media"))
-        if (const char* text = ippGetString(attribute, 0, nullptr)) chosen = text;
-    for (std::size_t i = 0; i < queue.media.size(); ++i)
-        if (chosen == pwg_names[i] || chosen == queue.media[i].name)
-            queue.default_media = queue.media[i].name;
-    if (queue.default_media.empty() && !chosen.empty()) {
-        cups_size_t size{};
-        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, chosen.c_str(), 0, &size))
-            for (std::size_t i = 0; i < queue.media.size(); ++i)
-                if (pwg_names[i] == size.media) queue.default_media = queue.media[i].name;
-    }
+    if (!read_driver_media(base, dest, queue)) read_server_media(dest, info, queue);
     cupsFreeDestInfo(info);
     cupsFreeDests(1, dest);
     return queue;
@@ -145,7 +133,7 @@ Queue read_queue(const std::string& name) {
 QueueList list_queues() {
     QueueList list;
     if (!print_server_answers()) {
-        list.problem = std::string("no print server answers at ") + cupsServer();
+        list.problem = "no print server answers at " + server_name();
         return list;
     }
     cups_dest_t* dests = nullptr;
@@ -158,5 +146,3 @@ QueueList list_queues() {
     cupsFreeDests(count, dests);
     return list;
 }
-
-#pragma GCC diagnostic pop

@@ -10,6 +10,7 @@
 #include "qlprint/layout/layout.h"
 #include "qlprint/print/queue_media.h"
 #include "qlprint/render/render.h"
+#include "qlprint/settings/options.h"
 #include "qlprint/settings/settings.h"
 #include "qlprint/stock/database.h"
 
@@ -17,12 +18,24 @@
 // user's own, then the database's (none when it is null).
 std::vector<const Stock*> known_stocks(const std::vector<Stock>& own, const Database* database);
 
+// The stock a roll printer's loaded size is: the one of stocks it is
+// (stock_for_media), else one made of the size, a narrow roll's label as
+// long as length (media_stock).
+Stock stock_loaded(const Queue& queue, const QueueMedia& loaded, double length,
+                   const std::vector<const Stock*>& stocks);
+
 // With no stock chosen anywhere (settings' stock is the default), a roll
-// printer prints on the roll it has loaded: settings made anew from given
-// (the command line's) with that stock as the weakest choice, said in a
-// notice.
-void take_loaded_roll(const Queue& queue, const GivenSettings& given, Settings& settings,
+// printer prints on the size it has loaded, its stock_loaded among every
+// stock known, a narrow roll's label as long as the options' +pw:
+// settings made anew from the options' own with it as the weakest choice,
+// said in a notice.
+void take_loaded_roll(const Queue& queue, const Options& options, Settings& settings,
                       const SettingsEnvironment& environment, Reports& reports);
+
+// Why nothing can go to the queue, or empty: it could not be read, or it
+// refuses jobs. A queue that holds them (stopped) takes the job, with a
+// notice saying how it starts.
+std::string queue_refusal(const Queue& queue, Reports& reports);
 
 // The media the queue is told: its own size for the page, else (a queue
 // that lists none, or takes sizes of its own) the page's size by name.

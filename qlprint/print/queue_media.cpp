@@ -1,8 +1,10 @@
 #include "qlprint/print/queue_media.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "qlprint/length.h"
 
@@ -68,11 +70,136 @@ const QueueMedia* default_media(const Queue& queue) {
     return nullptr;
 }
 
+double head_width(const Queue& queue) {
+    double widest = 0;
+    for (const QueueMedia& media : queue.media)
+        widest = std::max(widest, media.width - media.left - media.right);
+    if (queue.custom_max_width > 0) widest = std::min(widest, queue.custom_max_width);
+    return widest;
+}
+
+bool wider_than_head(const Queue& queue, const QueueMedia& media) {
+    // A hundredth of a point is the PPD's rounding.
+    return media.width - media.left - media.right > head_width(queue) + 0.01;
+}
+
 bool is_roll_queue(const Queue& queue) {
     if (queue.media.empty()) return false;
+    constexpr double a5_width = 148 * mm, a5_length = 210 * mm;
     for (const QueueMedia& media : queue.media)
-        if (std::min(media.width, media.length) > 4.25 * points_per_inch) return false;
+        if (std::min(media.width, media.length) >= a5_width - media_slack &&
+            std::max(media.width, media.length) >= a5_length - media_slack)
+            return false;
     return true;
+}
+
+namespace {
+
+// Whether text has word as a word of its own: "30320" in "30320 Address".
+bool has_word(const std::string& text, const std::string& word) {
+    if (word.empty()) return false;
+    auto edge = [&](std::size_t at) {
+        return at >= text.size() || !std::isalnum(static_cast<unsigned char>(text[at]));
+    };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        if ((at == 0 || edge(at - 1)) && edge(at + word.size())) return true;
+    return false;
+}
+
+// Whether the driver's words name a part number (five digits or more):
+// "30323 Shipping" is a part, "62mm x 100mm" none.
+bool names_a_part(const std::string& text) {
+    std::size_t run = 0;
+    for (char c : text) {
+        run = std::isdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        if (run >= 5) return true;
+    }
+    return false;
+}
+
+// How far a size is from a stock's page, either way round when it is a
+// label; -1 when it is of the other kind or too far off. A label's page
+// also fits a length of a continuous roll that the driver names.
+double page_miss(const QueueMedia& media, StockPage page, bool* turned = nullptr) {
+    if (page.height <= 0) {
+        if (!media.continuous) return -1;
+        const double off = std::abs(media.width - page.width);
+        return off <= media_slack ? off : -1;
+    }
+    const double straight = miss(media, page.width, page.height);
+    const double across = miss(media, page.height, page.width);
+    if (turned) *turned = across < straight;
+    const double off = std::min(straight, across);
+    return off <= media_slack ? off : -1;
+}
+
+// Whether the printer's make and model names the brand, in any case.
+bool of_make(const std::string& model, const std::string& brand) {
+    if (brand.empty()) return false;
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    return std::search(model.begin(), model.end(), brand.begin(), brand.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != model.end();
+}
+
+} // namespace
+
+MediaMatch media_for_stock(const Queue& queue, const Stock& stock) {
+    const StockPage page = stock_page(stock);
+    MediaMatch best;
+    double best_score = 0;
+    for (const QueueMedia& media : queue.media) {
+        bool turned = false;
+        const double off = page_miss(media, page, &turned);
+        if (off < 0 || wider_than_head(queue, media)) continue;
+        double score = off;
+        if (media.name != queue.default_media) score += 10 * media_slack;
+        if (!has_word(media.text, stock.part)) score += 5 * media_slack;
+        if (!best.media || score < best_score) {
+            best = {&media, turned};
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+const QueueMedia* roll_for_label(const Queue& queue, double width, double height) {
+    const QueueMedia* best = nullptr;
+    for (const QueueMedia& media : queue.media) {
+        if (!media.continuous || wider_than_head(queue, media)) continue;
+        for (const auto& [across, along] : {std::pair{width, height}, std::pair{height, width}})
+            if (std::abs(media.width - across) <= media_slack &&
+                takes_custom_size(queue, media.width, along) &&
+                (!best || media.name == queue.default_media))
+                best = &media;
+    }
+    return best;
+}
+
+const Stock* stock_for_media(const QueueMedia& media, const std::string& model,
+                             const std::vector<const Stock*>& stocks) {
+    const bool part_named = names_a_part(media.text);
+    const Stock* best = nullptr;
+    double best_score = 0;
+    for (const Stock* stock : stocks) {
+        if (!stock->refused.empty() || stock->page_from_options) continue;
+        if (!one_label_a_page(*stock) && !is_continuous(*stock)) continue;
+        const double off = page_miss(media, stock_page(*stock));
+        if (off < 0) continue;
+        const bool named = has_word(media.text, stock->part);
+        if (part_named && !named) continue;
+        double score = off;
+        if (!named) score += 10 * media_slack;
+        if (!of_make(model, stock->brand)) score += 5 * media_slack;
+        // A built-in roll's figures are checked against the driver's.
+        if (stock->source != "built-in") score += 2 * media_slack;
+        if (!best || score < best_score) {
+            best = stock;
+            best_score = score;
+        }
+    }
+    return best;
 }
 
 std::string media_text(const QueueMedia& media) {
@@ -89,46 +216,14 @@ StockPage stock_page(const Stock& stock) {
 
 std::vector<std::string> stocks_for_media(const QueueMedia& media,
                                           const std::vector<const Stock*>& stocks) {
-    Queue one;
-    one.media = {media};
     std::vector<std::string> names;
     for (const Stock* stock : stocks) {
         if (!stock->refused.empty()) continue;
-        const StockPage page = stock_page(*stock);
-        if (match_media(one, page.width, page.height).media &&
+        if (page_miss(media, stock_page(*stock)) >= 0 &&
             std::find(names.begin(), names.end(), stock->name) == names.end())
             names.push_back(stock->name);
     }
     return names;
-}
-
-const Stock* loaded_stock(const Queue& queue, const std::vector<const Stock*>& stocks) {
-    const QueueMedia* loaded = default_media(queue);
-    if (!loaded || !is_roll_queue(queue)) return nullptr;
-    // The nearest: a 28 mm label and a 29 mm one both fit within a
-    // millimetre of some sizes.
-    const Stock* best = nullptr;
-    double best_miss = 0;
-    for (const Stock* stock : stocks) {
-        if (!stock->refused.empty()) continue;
-        const StockPage page = stock_page(*stock);
-        double off = 0;
-        if (page.height <= 0)
-            off = std::abs(loaded->width - page.width);
-        else
-            off = std::min(miss(*loaded, page.width, page.height),
-                           miss(*loaded, page.height, page.width));
-        if (off > media_slack) continue;
-        // The driver's own words for a size name the part it is for
-        // ("30252 Address"): that stock first.
-        if (stock->brand.empty() || loaded->text.find(stock->part) == std::string::npos)
-            off += media_slack;
-        if (!best || off < best_miss) {
-            best = stock;
-            best_miss = off;
-        }
-    }
-    return best;
 }
 
 std::string missing_media_text(const Queue& queue, const Stock& stock, StockPage page,

@@ -22,6 +22,7 @@ struct QueueMedia {
     std::string text;
     double width = 0, length = 0;
     double left = 0, bottom = 0, right = 0, top = 0;
+    bool continuous = false; // a roll or tape fed without cuts, as the driver names it
 };
 
 struct Queue {
@@ -30,6 +31,8 @@ struct Queue {
     std::vector<QueueMedia> media; // as the queue lists them
     std::string default_media;     // the name of the one loaded or chosen; may be empty
     std::string problem;           // why the queue could not be read; empty when it was
+    bool stopped = false;          // the server holds its jobs (cupsenable starts it)
+    bool rejecting = false;        // the server refuses jobs for it (cupsaccept)
     // The range of sizes of its own that the queue takes besides those
     // listed (a PPD's custom page size); none when the widths are 0.
     double custom_min_width = 0, custom_max_width = 0;
@@ -56,9 +59,38 @@ bool takes_custom_size(const Queue& queue, double width, double height);
 // The queue's default media, if it lists it.
 const QueueMedia* default_media(const Queue& queue);
 
-// A roll printer's queue: every size it takes is narrower than a letter
-// sheet's half (label printers feed labels up to 4 inches wide).
+// The widest a printer prints across its feed: the widest of its sizes'
+// printable areas, and no wider than the sizes of its own it takes.
+double head_width(const Queue& queue);
+
+// Whether what the size asks the printer to print across (its printable
+// width) is wider than the head: the driver would cut it off.
+bool wider_than_head(const Queue& queue, const QueueMedia& media);
+
+// A roll printer's queue: it lists no sheet of paper (A5 or larger), as a
+// label printer's driver lists only its labels and rolls.
 bool is_roll_queue(const Queue& queue);
+
+// The queue's size for a stock's page on a roll printer: of the page's
+// kind (a continuous roll's only on a roll as wide, a label's only on a
+// cut size of its figures, either way round), no wider than the head;
+// the size loaded first, then one whose words name the stock's part, then
+// the nearest.
+MediaMatch media_for_stock(const Queue& queue, const Stock& stock);
+
+// A continuous roll of the queue's as wide as one side of a label's page
+// (width x height), on which a size of the queue's own can be cut to the
+// other; the one loaded first. Null when it has none or takes no sizes of
+// its own that long.
+const QueueMedia* roll_for_label(const Queue& queue, double width, double height);
+
+// The stock a size is: one of stocks (a roll's labels or a continuous
+// roll, not a sheet) of the size and the size's kind, first one whose part
+// the driver's words name, then one of the printer's own make (model),
+// then a built-in one, then the nearest; never one of another part where the words name a
+// part. Null when none is.
+const Stock* stock_for_media(const QueueMedia& media, const std::string& model,
+                             const std::vector<const Stock*>& stocks);
 
 // A media size for messages: "w79h252 (27.9 x 88.9 mm, 30252 Address)".
 std::string media_text(const QueueMedia& media);
@@ -73,11 +105,6 @@ StockPage stock_page(const Stock& stock);
 // The names of the stocks whose page the media fits.
 std::vector<std::string> stocks_for_media(const QueueMedia& media,
                                           const std::vector<const Stock*>& stocks);
-
-// The roll a roll printer's queue has loaded: the first of stocks whose
-// page its default media is; null when it is none of them, or the queue is
-// an office printer's.
-const Stock* loaded_stock(const Queue& queue, const std::vector<const Stock*>& stocks);
 
 // Why a stock's page cannot go to the queue: the sizes it has and the
 // stocks that fit them, in one line.

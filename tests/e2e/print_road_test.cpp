@@ -7,6 +7,7 @@
 #include "tests/support/print_server.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -163,8 +164,20 @@ TEST(PrintRoad, AFontNotThereIsNamedAndWaitsForEnter) {
     EXPECT_FALSE(road.exists("name.fil"));
 }
 
+// The queue PRINTER names, a raw one on a print server of the test's own
+// (skipped, saying why, where none can run), gets the job from the
+// recording lp at the PDF's own page size.
 TEST(PrintRoad, TheNamedPrinterGetsTheLabels) {
+    std::string lpadmin;
+    if (const std::string why = cannot_serve(lpadmin); !why.empty()) GTEST_SKIP() << why;
     Road road(std::vector<std::pair<std::string, std::string>>{{"PRINTER", "labels"}});
+    PrintServer server; // stopped before road's directory is removed
+    if (const std::string why = start_server(road.dir.string(), server); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string add = "CUPS_SERVER=" + server.server() + " '" + lpadmin +
+                            "' -p labels -v capture:" + server.dir + "/out/labels.out -E";
+    ASSERT_EQ(std::system(add.c_str()), 0);
+    road.options.env.emplace_back("CUPS_SERVER", server.server());
     Qlabels q("xterm-256color", road.options);
     ASSERT_TRUE(order_labels(q, "2", "DejaVu Sans"));
     EXPECT_EQ(q.exit_code(), 0);

@@ -3,6 +3,7 @@
 // it returns at once.
 #include "tests/e2e/e2e.h"
 #include "tests/support/files.h"
+#include "tests/support/print_server.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch directory with a one-label job file and bin/lp, an lp that
-// refuses every job.
+// refuses every job (never reached: no print server answers).
 struct WaitScratch {
     fs::path dir;
     WaitScratch() {
@@ -46,6 +47,7 @@ struct Case {
 TEST(QlprintWait, OnATerminalItWaitsForEnterAfterItsMessages) {
     const std::string missing_font = "font \"NoSuchFont\" not found; printed in \"DejaVu Sans\"";
     const std::string too_tall = "label 1: its 3 lines are";
+    const std::string nowhere = "127.0.0.1:" + std::to_string(free_port());
     const std::vector<Case> cases = {
         {"nothing to tell", {"name.fil", "+fo", "DejaVu", "Sans"}, {}, nullptr, false, 0},
         {"a font used instead",
@@ -74,7 +76,12 @@ TEST(QlprintWait, OnATerminalItWaitsForEnterAfterItsMessages) {
          2},
         {"nothing printed", {"other.fil"}, {}, "other.fil", true, 2},
         {"never", {"other.fil"}, {{"QLPRINT_WAIT", "never"}}, "other.fil", false, 2},
-        {"the printer refuses", {"name.fil"}, {{"LPDEST", "labels"}}, "does not exist", true, 1},
+        {"no print server answers",
+         {"name.fil"},
+         {{"LPDEST", "labels"}, {"CUPS_SERVER", nowhere}},
+         "no print server answers",
+         true,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

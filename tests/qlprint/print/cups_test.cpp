@@ -13,28 +13,14 @@
 #include <unistd.h>
 
 #include "qlprint/print/printer.h"
+#include "tests/qlprint/print/print_fixture.h"
 #include "tests/qlprint/qlprint_helpers.h"
 #include "tests/support/files.h"
 #include "tests/support/print_server.h"
 
 namespace {
 
-// The test's own print server in a scratch directory, the tests' skip
-// where none can run here; its queues are made with lpadmin against it
-// (env names it).
-struct QlprintCups : testing::Test {
-    std::string lpadmin;
-    ScratchDir dir;
-    PrintServer server;
-    EnvVars env;
-
-    void SetUp() override {
-        if (const std::string why = cannot_serve(lpadmin); !why.empty()) GTEST_SKIP() << why;
-        if (const std::string why = start_server(dir.path, server); !why.empty())
-            GTEST_SKIP() << why;
-        env = {{"CUPS_SERVER", server.server()}};
-    }
-};
+using QlprintCups = QlprintServer;
 
 TEST_F(QlprintCups, ARealPrintServerReceivesTheJob) {
 

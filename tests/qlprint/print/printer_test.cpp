@@ -1,11 +1,7 @@
 // The printer: which destination the environment names, the lp command
-// that takes the PDF (a recording lp first on PATH), a failing lp, and
-// when the program waits for Enter; and the font it reports using in
-// place of one that is not there.
+// that takes the PDF and when the program waits for Enter; and the font it reports using in place
+// of one that is not there.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <sys/stat.h>
 
 #include "qlprint/length.h"
 #include "qlprint/print/printer.h"
@@ -72,97 +68,6 @@ TEST(QlprintPrinter, WhenTheProgramWaits) {
     EXPECT_FALSE(should_wait(WaitMode::errors, notice));
     EXPECT_TRUE(should_wait(WaitMode::errors, error));
     EXPECT_FALSE(should_wait(WaitMode::never, error));
-}
-
-// A directory with a job file and bin/lp, a stand-in that records its
-// arguments and a copy of the file it was given, then says and returns
-// what lp_script says.
-struct PrintRoad {
-    ScratchDir dir;
-    PrintRoad(const std::string& lp_ending = "exit 0") {
-        write_file(dir.file("name.fil"), label_job({{"Jane Doe", "1 Main St", "Springfield"},
-                                                    {"John Roe", "2 High St", "Shelbyville"}}));
-        mkdir(dir.file("bin").c_str(), 0755);
-        write_script(dir.file("bin/lp"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > lp-args\n"
-                                         "for last; do :; done\ncp \"$last\" printed.pdf\n" +
-                                             lp_ending + "\n");
-    }
-    RunResult run(EnvVars env, const std::string& pdf_env = "") {
-        const char* path = std::getenv("PATH");
-        env.insert(env.begin(), {"PATH", dir.file("bin") + ":" + (path ? path : "/usr/bin:/bin")});
-        return run_qlprint_binary({"name.fil", "+fo", "+pl", "1i", "+lm", ".5i", "-tm", "-bm"},
-                                  dir.path, pdf_env, env);
-    }
-};
-
-TEST(QlprintPrinter, TheNamedDestinationGetsThePdfAtItsSize) {
-    for (const EnvVars& env :
-         {EnvVars{{"LPDEST", "labels"}, {"PRINTER", "office"}}, EnvVars{{"PRINTER", "labels"}}}) {
-        PrintRoad road;
-        const RunResult run = road.run(env);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(read_file(road.dir.file("lp-args")),
-                  "-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=Custom.4x1in\nlabels.pdf\n");
-        EXPECT_EQ(pdf_info(road.dir.file("printed.pdf")).pages, 2);
-        EXPECT_TRUE(file_exists(road.dir.file("labels.pdf")));
-    }
-}
-
-// On sheet stock the printer is given the sheet by its name, and the
-// print command's roll-page options give way without a word.
-TEST(QlprintPrinter, SheetStockGoesToThePrinterAsTheSheet) {
-    for (const auto& [stock, media] : {std::pair{"5160", "Letter"}, std::pair{"L7160", "A4"},
-                                       std::pair{"5163", "Letter"}, std::pair{"L7159", "A4"}}) {
-        PrintRoad road;
-        const RunResult run = road.run({{"LPDEST", "labels"}, {"QLPRINT_STOCK", stock}});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "") << stock;
-        EXPECT_EQ(read_file(road.dir.file("lp-args")),
-                  std::string("-d\nlabels\n-o\nprint-scaling=none\n-o\nmedia=") + media +
-                      "\nlabels.pdf\n");
-        EXPECT_EQ(pdf_info(road.dir.file("printed.pdf")).pages, 1);
-    }
-}
-
-TEST(QlprintPrinter, APdfPathThatLooksLikeAnOptionIsGivenAsAPath) {
-    PrintRoad road;
-    const RunResult run = road.run({{"LPDEST", "labels"}}, "-labels.pdf");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(lines_of(read_file(road.dir.file("lp-args"))).back(), "./-labels.pdf");
-}
-
-TEST(QlprintPrinter, NoDestinationNoLp) {
-    for (const EnvVars& env : {EnvVars{}, EnvVars{{"PRINTER", "lp"}}}) {
-        PrintRoad road;
-        const RunResult run = road.run(env);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
-        EXPECT_FALSE(file_exists(road.dir.file("lp-args")));
-        EXPECT_EQ(pdf_info(road.dir.file("labels.pdf")).pages, 2);
-    }
-}
-
-TEST(QlprintPrinter, AFailingLpIsReportedWithItsMessage) {
-    PrintRoad road("echo 'lp: The printer or class does not exist.' >&2\nexit 1");
-    const RunResult run = road.run({{"LPDEST", "nowhere"}});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "qlprint: lp: The printer or class does not exist. (exit status 1); the "
-                       "labels are in labels.pdf\n");
-    EXPECT_TRUE(file_exists(road.dir.file("labels.pdf")));
-
-    PrintRoad silent("kill -TERM $$");
-    const RunResult killed = silent.run({{"LPDEST", "nowhere"}});
-    EXPECT_EQ(killed.status, 1);
-    EXPECT_EQ(killed.err, "qlprint: lp: (ended by signal 15); the labels are in labels.pdf\n");
-}
-
-TEST(QlprintPrinter, AnLpThatCannotRunIsReported) {
-    PrintRoad road;
-    const RunResult run = road.run({{"LPDEST", "labels"}, {"PATH", road.dir.file("nothing")}});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "qlprint: lp: cannot run: No such file or directory; the labels are in "
-                       "labels.pdf\n");
 }
 
 TEST(QlprintFonts, AFontNotThereIsNamedWithTheOneUsed) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "qlprint/layout/layout.h"
+#include "qlprint/print/ppd_media.h"
 #include "qlprint/print/queue_media.h"
 #include "qlprint/stock/stock.h"
 #include "qlprint/stock/stock_names.h"
@@ -16,11 +17,15 @@ namespace {
 Queue labelwriter_450() {
     Queue queue;
     queue.name = "lw";
+    queue.model = "DYMO LabelWriter 450";
     queue.media = {
         {"w72h72", "11353 Multi-Purpose", 72, 72, 4.32, 4.32, 2.88, 4.32},
         {"w79h252", "30252 Address", 78.96, 252, 4.32, 4.32, 2.88, 16.56},
         {"w102h252", "30321 Large Address", 101.28, 251.04, 4.32, 4.32, 2.88, 16.08},
         {"w167h288", "30256 Shipping", 166.56, 288, 4.08, 4.32, 2.88, 16.8},
+        {"w79h252.1", "30320 Address", 78.96, 252, 4.32, 4.32, 2.88, 16.56},
+        {"w79h252.2", "99010 Standard Address", 78.96, 252, 4.32, 4.32, 2.88, 16.56},
+        {"w154h286", "30323 Shipping", 154, 286, 4.32, 4.32, 3.76, 15.52},
     };
     queue.default_media = "w79h252";
     queue.custom_min_width = 10;
@@ -33,13 +38,19 @@ Queue labelwriter_450() {
 Queue ql_570() {
     Queue queue;
     queue.name = "ql";
+    queue.model = "Brother QL-570 Foomatic/ptouch-ql (recommended)";
     queue.media = {
         {"29x90mm", "29mm x 90mm", 82, 255, 4.32, 8.4, 4.32, 8.4},
         {"38x90mm", "38mm x 90mm", 108, 255, 4.32, 8.4, 4.32, 8.4},
         {"62mm", "62mm", 176, 284, 4.32, 8.4, 4.32, 8.4},
         {"62x29mm", "62mm x 29mm", 176, 82, 4.32, 8.4, 4.32, 8.4},
+        {"62x100mm", "62mm x 100mm", 176, 283, 4.32, 8.4, 4.32, 8.4},
     };
+    for (QueueMedia& media : queue.media)
+        media.continuous = is_continuous_media(media.name, media.text);
     queue.default_media = "29x90mm";
+    queue.custom_min_width = queue.custom_min_length = 36;
+    queue.custom_max_width = queue.custom_max_length = 100000;
     return queue;
 }
 
@@ -94,7 +105,11 @@ TEST(QlprintQueueMedia, EachStockGoesOnTheSizeOfItsPageEitherWayRound) {
     };
     for (const Case& c : cases) {
         const StockPage page = stock_page(stock(c.stock));
-        const MediaMatch match = match_media(c.queue, page.width, page.height);
+        // A roll printer's size is of the stock's kind; an office printer's
+        // is its sheet.
+        const MediaMatch match = is_roll_queue(c.queue)
+                                     ? media_for_stock(c.queue, stock(c.stock))
+                                     : match_media(c.queue, page.width, page.height);
         SCOPED_TRACE(std::string(c.stock) + " on " + c.queue.name);
         if (!c.media) {
             EXPECT_EQ(match.media, nullptr) << match.media->name;
@@ -105,33 +120,72 @@ TEST(QlprintQueueMedia, EachStockGoesOnTheSizeOfItsPageEitherWayRound) {
         EXPECT_EQ(match.turned, c.turned);
     }
     // The roll of qlabels' own command is 4 in wide: more than the
-    // LabelWriter's custom sizes take (161.28 pt), a size of its own on a
-    // queue that takes 4 x 1 in.
+    // LabelWriter's custom sizes take (161.28 pt). The QL's driver takes
+    // sizes of its own up to 100,000 pt, far wider than its head.
     EXPECT_EQ(match_media(labelwriter_450(), 288, 72).media, nullptr);
     EXPECT_FALSE(takes_custom_size(labelwriter_450(), 288, 72));
     EXPECT_TRUE(takes_custom_size(labelwriter_450(), 72, 288));
-    EXPECT_FALSE(takes_custom_size(ql_570(), 72, 288));
+    EXPECT_TRUE(takes_custom_size(ql_570(), 288, 72));
 }
 
-TEST(QlprintQueueMedia, ARollPrinterPrintsTheRollItHasLoaded) {
-    const Stock* dymo = loaded_stock(labelwriter_450(), built_in());
-    ASSERT_NE(dymo, nullptr);
-    EXPECT_EQ(dymo->name, "Dymo 30252");
-    // 28 mm labels fit 29x90mm within a millimetre too; the 29 mm one is nearer.
-    const Stock* brother = loaded_stock(ql_570(), built_in());
-    ASSERT_NE(brother, nullptr);
-    EXPECT_EQ(brother->name, "Brother DK-11201");
-    Queue tape = ql_570();
-    tape.default_media = "62mm";
-    ASSERT_NE(loaded_stock(tape, built_in()), nullptr);
-    EXPECT_EQ(loaded_stock(tape, built_in())->name, "Brother DK-22205");
+// The stock a loaded size is: by the driver's words where they name a
+// part (sizes of one figure are told apart by them), by kind (a die-cut
+// label is never a continuous roll 1 pt off it), else the nearest; none
+// where the words name a part no stock is.
+TEST(QlprintQueueMedia, ALoadedSizeIsTheStockTheDriverNamesIt) {
+    const struct {
+        Queue queue;
+        const char* loaded;
+        const char* stock; // null: none
+    } cases[] = {
+        {labelwriter_450(), "w79h252", "Dymo 30252"},
+        {labelwriter_450(), "w79h252.1", "Dymo 30320"},
+        {labelwriter_450(), "w79h252.2", "Dymo 99010"},
+        {labelwriter_450(), "w154h286", nullptr},
+        // 28 mm labels fit 29x90mm within a millimetre too; the 29 mm one is nearer.
+        {ql_570(), "29x90mm", "Brother DK-11201"},
+        {ql_570(), "62mm", "Brother DK-22205"},
+        {ql_570(), "62x100mm", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        Queue queue = c.queue;
+        queue.default_media = c.loaded;
+        const QueueMedia* loaded = default_media(queue);
+        ASSERT_NE(loaded, nullptr);
+        const Stock* found = stock_for_media(*loaded, queue.model, built_in());
+        EXPECT_EQ(found ? found->name : "none", c.stock ? c.stock : "none");
+    }
     // An office printer's default is its paper, not a roll; a default the
     // queue does not list is none.
+    EXPECT_TRUE(is_roll_queue(labelwriter_450()));
+    EXPECT_TRUE(is_roll_queue(ql_570()));
     EXPECT_FALSE(is_roll_queue(office()));
-    EXPECT_EQ(loaded_stock(office(), built_in()), nullptr);
     Queue unknown = labelwriter_450();
     unknown.default_media = "w999h999";
-    EXPECT_EQ(loaded_stock(unknown, built_in()), nullptr);
+    EXPECT_EQ(default_media(unknown), nullptr);
+}
+
+// The head: the widest printable area, no wider than the sizes of its own
+// it takes; a size that asks for more is one the driver would cut off.
+TEST(QlprintQueueMedia, NoSizeWiderThanTheHead) {
+    Queue se450 = labelwriter_450();
+    se450.custom_max_width = 158.89;
+    EXPECT_NEAR(head_width(labelwriter_450()), 159.6, 0.01);
+    EXPECT_NEAR(head_width(se450), 158.89, 0.01);
+    EXPECT_NEAR(head_width(ql_570()), 167.36, 0.01);
+    const QueueMedia& shipping = labelwriter_450().media[3];
+    EXPECT_FALSE(wider_than_head(labelwriter_450(), shipping));
+    EXPECT_TRUE(wider_than_head(se450, shipping));
+    // No size of the shipping label's on it: nothing to print on.
+    EXPECT_EQ(media_for_stock(se450, stock("Dymo 30256")).media, nullptr);
+    EXPECT_NE(media_for_stock(labelwriter_450(), stock("Dymo 30256")).media, nullptr);
+    // A label cut from a continuous roll as wide as one of its sides; a
+    // 4 in label is wider than any roll the QL has.
+    ASSERT_NE(roll_for_label(ql_570(), 252, 176), nullptr);
+    EXPECT_EQ(roll_for_label(ql_570(), 252, 176)->name, "62mm");
+    EXPECT_EQ(roll_for_label(ql_570(), 288, 72), nullptr);
+    EXPECT_EQ(roll_for_label(labelwriter_450(), 252, 81), nullptr);
 }
 
 TEST(QlprintQueueMedia, TextInTheUnprintableMarginIsSaidWithTheOffsetThatMovesItIn) {
