@@ -37,6 +37,8 @@ void take_loaded_roll(const Queue& queue, const Options& options, Settings& sett
     const Stock stock = stock_loaded(queue, *loaded, options.page_width,
                                      known_stocks(settings.own_stock, &database));
     settings = resolve_settings(options.settings, environment, {&stock, "the queue " + queue.name});
+    // A size the driver would cut off is refused when the media are chosen.
+    if (wider_than_head(queue, *loaded)) return;
     notice(reports, "printed on " + stock.name + ", the roll \"" + queue.name + "\" has loaded (" +
                         media_text(*loaded) + "); +st or QLPRINT_STOCK chooses another");
 }

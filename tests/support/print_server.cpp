@@ -272,10 +272,10 @@ Raster labelwriter_raster(const std::string& data) {
     return rows;
 }
 
-// A QL's stream after its leading NULs: ESC @, ESC i commands, M (the
-// compression), then a line each: g with its length and the bytes
-// (PackBits when compressed), Z a blank line; a page ends in FF, the last
-// in SUB.
+// A QL's or a P-touch's stream after its leading NULs: ESC @, ESC i
+// commands, M (the compression), then a line each: g with its length and
+// the bytes (PackBits when compressed), or G with a two-byte length (the
+// P-touch's), Z a blank line; a page ends in FF, the last in SUB.
 std::vector<Raster> ql_pages(const std::string& data) {
     std::vector<Raster> pages(1);
     std::size_t i = 0;
@@ -287,7 +287,7 @@ std::vector<Raster> ql_pages(const std::string& data) {
         if (c == 0x1b && i + 1 < data.size() && data[i + 1] == '@') {
             i += 2;
         } else if (c == 0x1b && i + 2 < data.size() && data[i + 1] == 'i') {
-            const std::string lengths = "M1K1d2z10a1A1U15";
+            const std::string lengths = "M1K1d2z10a1A1U15R1!1";
             const std::size_t at = lengths.find(data[i + 2]);
             if (at == std::string::npos) break;
             i += 3 + std::stoul(lengths.substr(
@@ -298,8 +298,9 @@ std::vector<Raster> ql_pages(const std::string& data) {
         } else if (c == 'Z') {
             pages.back().emplace_back();
             ++i;
-        } else if (c == 'g' && i + 2 < data.size()) {
-            const std::size_t n = static_cast<unsigned char>(data[i + 2]);
+        } else if ((c == 'g' || c == 'G') && i + 2 < data.size()) {
+            std::size_t n = static_cast<unsigned char>(data[i + 2]);
+            if (c == 'G') n = static_cast<unsigned char>(data[i + 1]) + 256 * n;
             const std::string line = data.substr(i + 3, n);
             i += 3 + n;
             std::vector<bool> row;
@@ -337,14 +338,16 @@ Raster ql_raster(const std::string& data) {
 
 Ink ink_of(const Raster& rows) {
     std::size_t first = rows.size(), last = 0, left = SIZE_MAX, right = 0;
+    bool any = false;
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t x = 0; x < rows[r].size(); ++x)
             if (rows[r][x]) {
+                any = true;
                 first = std::min(first, r);
                 last = std::max(last, r);
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
-    if (first > last) return {};
+    if (!any) return {};
     return {last - first + 1, right - left + 1};
 }

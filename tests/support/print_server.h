@@ -74,7 +74,7 @@ using Raster = std::vector<std::vector<bool>>;
 // A LabelWriter's stream as rows.
 Raster labelwriter_raster(const std::string& data);
 
-// A QL's stream as pages of rows, and as the rows of them all.
+// A QL's or P-touch's stream as pages of rows, and as the rows of them all.
 std::vector<Raster> ql_pages(const std::string& data);
 Raster ql_raster(const std::string& data);
 

@@ -34,13 +34,16 @@ struct Model {
     std::string ppd, name;
 };
 
-// The PPDs a driver program makes, written into dir: its list, then each.
+// The PPDs a driver program makes, written into dir (each named for its
+// file), with its models' names: its list, then every PPD made at once,
+// as each takes the driver a fifth of a second to unpack.
 std::vector<Model> driver_ppds(const std::string& driver, const ScratchDir& dir) {
     std::vector<Model> models;
-    const std::string listed = dir.file("list");
-    if (run_program({"/bin/sh", "-c", "exec '" + driver + "' list > list"}, dir.path).status != 0)
-        return models;
-    for (const std::string& line : lines_of(read_file(listed))) {
+    const std::string script =
+        "'" + driver + "' list > list && awk -F'\"' '{print $2}' list | while read -r uri; do "
+        "'" + driver + "' cat \"$uri\" > \"${uri##*/}\" & done; wait";
+    if (run_program({"/bin/sh", "-c", script}, dir.path, "", 60).status != 0) return models;
+    for (const std::string& line : lines_of(read_file(dir.file("list")))) {
         // "dymo:0/cups/model/lw450.ppd" en "DYMO" "DYMO LabelWriter 450" "..."
         std::vector<std::string> fields;
         for (std::size_t at = line.find('"'); at != std::string::npos;) {
@@ -50,11 +53,7 @@ std::vector<Model> driver_ppds(const std::string& driver, const ScratchDir& dir)
             at = line.find('"', end + 1);
         }
         if (fields.size() < 3) continue;
-        const std::string file = dir.file(fields[0].substr(fields[0].rfind('/') + 1));
-        const RunResult made = run_program(
-            {"/bin/sh", "-c", "exec '" + driver + "' cat '" + fields[0] + "' > '" + file + "'"},
-            dir.path);
-        if (made.status == 0) models.push_back({file, fields[2]});
+        models.push_back({dir.file(fields[0].substr(fields[0].rfind('/') + 1)), fields[2]});
     }
     return models;
 }
@@ -161,7 +160,7 @@ TEST(QlprintEveryPpd, EverySizeLoadedPrintsOnItselfOrIsRefusedWithAReason) {
             if (!outcome.refused.empty()) {
                 EXPECT_EQ(outcome.refused.find("BAD "), std::string::npos) << outcome.refused;
                 EXPECT_TRUE(outcome.media.empty());
-                ++refusals[outcome.refused.substr(0, outcome.refused.find(':'))];
+                ++refusals[loaded.name + ": " + outcome.refused];
                 continue;
             }
             EXPECT_FALSE(wider_than_head(queue, loaded)) << outcome.media;
