@@ -155,14 +155,27 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
 
     // A box without room and a bad font size fail before the job is read;
     // what the box sets aside is said after what the job says.
-    Reports box_notices;
-    LabelBox cell = label_box(options, settings.stock, box_notices);
-    if (queue && is_roll_queue(*queue)) keep_printable(cell, *queue, settings.stock);
-    const FontChoice font = choose_font(options.font);
-
+    // On the size a roll printer has loaded, labels that do not fit it are
+    // told the least size of the queue's that they fit.
+    const bool on_loaded = queue && is_roll_queue(*queue) && settings.stock_rank == by_default &&
+                           default_media(*queue);
     const MergeChoice choice{options.merge_format, options.merge_type, options.encoding,
                              options.fields, settings.home_country};
-    const Job job = read_labels({options.job_file, options.merge, choice, options.copies}, reports);
+    auto read_job = [&] {
+        return read_labels({options.job_file, options.merge, choice, options.copies}, reports);
+    };
+    Reports box_notices;
+    LabelBox cell;
+    try {
+        cell = label_box(options, settings.stock, box_notices);
+        if (queue && is_roll_queue(*queue)) keep_printable(cell, *queue, settings.stock);
+    } catch (const Failure& failure) {
+        if (!on_loaded) throw;
+        const RenderChoice drawn{cell, choose_font(options.font), options.merge, options.job_file};
+        fail(failure.message + "; " + least_fitting(*queue, read_job(), options, drawn, settings));
+    }
+    const FontChoice font = choose_font(options.font);
+    const Job job = read_job();
 
     const bool pdf_named = environment.pdf_path && *environment.pdf_path;
     printing.pdf_path = pdf_named ? environment.pdf_path : default_pdf_path;
@@ -177,7 +190,13 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
         notice(reports, line);
 
     const RenderChoice drawn{cell, font, options.merge, options.job_file};
-    const Rendered rendered = render_labels(job, drawn, settings, printing.pdf_path, reports);
+    Rendered rendered;
+    try {
+        rendered = render_labels(job, drawn, settings, printing.pdf_path, reports);
+    } catch (const Failure& failure) {
+        if (!on_loaded || labels_misfit(job, drawn, settings).empty()) throw;
+        fail(failure.message + "; " + least_fitting(*queue, job, options, drawn, settings));
+    }
 
     // The printer is given the PDF's own page.
     const PageSize page = page_size(cell, settings.stock);

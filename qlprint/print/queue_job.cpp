@@ -43,6 +43,33 @@ void take_loaded_roll(const Queue& queue, const Options& options, Settings& sett
                         media_text(*loaded) + "); +st or QLPRINT_STOCK chooses another");
 }
 
+std::string least_fitting(const Queue& queue, const Job& job, const Options& options,
+                          const RenderChoice& choice, const Settings& settings) {
+    const QueueMedia* loaded = default_media(queue);
+    const std::string name = "\"" + queue.name + "\"";
+    if (!loaded) return "";
+    const QueueMedia* least = nullptr;
+    for (const QueueMedia& media : queue.media) {
+        if (media.name == loaded->name || media.continuous != loaded->continuous ||
+            wider_than_head(queue, media) ||
+            (least && media.width * media.length >= least->width * least->length))
+            continue;
+        Settings on = settings;
+        on.stock = media_stock(queue, media, options.page_width);
+        try {
+            Reports set_aside;
+            RenderChoice fitted = choice;
+            fitted.box = label_box(options, on.stock, set_aside);
+            keep_printable(fitted.box, queue, on.stock);
+            if (labels_misfit(job, fitted, on).empty()) least = &media;
+        } catch (const Failure&) {
+            continue;
+        }
+    }
+    return least ? "the least size " + name + " has that they fit: " + media_text(*least)
+                 : "they fit no size " + name + " has";
+}
+
 std::string queue_refusal(const Queue& queue, Reports& reports) {
     if (!queue.problem.empty()) return queue.problem;
     // The commands take the queue, not an instance of it.

@@ -32,6 +32,12 @@ Stock stock_loaded(const Queue& queue, const QueueMedia& loaded, double length,
 void take_loaded_roll(const Queue& queue, const Options& options, Settings& settings,
                       const SettingsEnvironment& environment, Reports& reports);
 
+// When the job does not fit the size a roll printer has loaded: the
+// least of the queue's sizes of its kind that the labels fit (as a stock
+// made of each), said for the failure.
+std::string least_fitting(const Queue& queue, const Job& job, const Options& options,
+                          const RenderChoice& choice, const Settings& settings);
+
 // Why nothing can go to the queue, or empty: it could not be read, or it
 // refuses jobs. A queue that holds them (stopped) takes the job, with a
 // notice saying how it starts.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "qlprint/files.h"
+#include "qlprint/layout/label_fit.h"
 #include "qlprint/layout/layout.h"
 #include "qlprint/render/graphics.h"
 #include "qlprint/render/preview.h"
@@ -64,4 +65,23 @@ Rendered render_labels(const Job& job, const RenderChoice& choice, const Setting
     if (settings.stock.mirrored)
         rendered.text = turned_over(rendered.text, page.width + 2 * settings.x_offset);
     return rendered;
+}
+
+std::string labels_misfit(const Job& job, const RenderChoice& choice, const Settings& settings) {
+    // A PDF surface with no output: its metrics are the PDF's own.
+    const PageSize page = page_size(choice.box, settings.stock);
+    Surface surface(cairo_pdf_surface_create(nullptr, page.width, page.height));
+    Context cr(cairo_create(surface.get()));
+    Shaper shaper(cr.get(), choice.font.description);
+    LabelPages pages{job, settings, choice.box, choice.font.size, shaper, measure_with(shaper), {}};
+    try {
+        size_labels(pages, choice.merge);
+        if (choice.merge)
+            for (std::size_t n = 0; n < job.labels.size(); ++n)
+                merged_label_size(job.labels[n], n, choice.box, choice.font.size, pages.sizes.cap,
+                                  settings.min_size, pages.sizes.line_at_cap, pages.measure);
+    } catch (const Failure& failure) {
+        return failure.message;
+    }
+    return "";
 }

@@ -24,3 +24,8 @@ struct RenderChoice {
 // on the stock and with the offsets of settings.
 Rendered render_labels(const Job& job, const RenderChoice& choice, const Settings& settings,
                        const std::string& pdf_path, Reports& reports);
+
+// Why the job's labels would not fit choice's box as render_labels sets
+// them (the job's one size, or each merged label's own), or empty when
+// they fit: measured with the font, nothing drawn or written.
+std::string labels_misfit(const Job& job, const RenderChoice& choice, const Settings& settings);

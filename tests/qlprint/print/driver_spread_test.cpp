@@ -47,7 +47,10 @@ const Printer printers[] = {
      "for 2.22 in across, more than the 2.21 in its printer prints",
      "", 0, 0, false},
     {"lw450small", "lw450.ppd", "w71h144", "", 2,
-     "w71h144 leaves no room for lines inside the margins of w71h144", "", 0, 0, false},
+     "w71h144 leaves no room for lines inside the margins of w71h144 (24.8 x 50.8 mm, 30373 Price "
+     "Tag Label), where \"lw450small\" prints nothing; the least size \"lw450small\" has that "
+     "they fit: w36h136 (12.7 x 47.7 mm, 30346 1/2 in x 1-7/8 in)",
+     "", 0, 0, false},
     {"lw450", "lw450.ppd", "w79h252.1", "", 0, "printed on Dymo 30320, the roll \"lw450\"",
      "w79h252.1", 161.28, 300, true},
     {"lm450", "lm450.ppd", "w68h252.2", "", 0, "printed on w68h252.2", "w68h252.2", 51.2, 180,
@@ -66,6 +69,10 @@ const Printer printers[] = {
      167.36, 300, false},
     {"pt2430", "Brother-PT-2430PC-ptouch-pt.ppd", "tz-24", "", 0, "printed on tz-24",
      "Custom.23.99x101.6mm", 68, 180, true},
+    {"pt9700narrow", "Brother-PT-9700PC-ptouch-pt.ppd", "tz-4", "", 2,
+     "even at 1.0 point; nothing printed; the least size \"pt9700narrow\" has that they fit: tz-6 "
+     "(6 x 100.2 mm, 6mm (TZ Tape))",
+     "", 0, 0, false},
 };
 
 TEST_F(QlprintServer, EveryFamilyPrintsOnWhatItHasLoaded) {
