@@ -3,22 +3,13 @@
 // refused.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "qlprint/length.h"
 #include "tests/qlprint/qlprint_helpers.h"
+#include "tests/qlprint/system_templates.h"
 
 namespace {
 
 constexpr double mm = points_per_mm, in = points_per_inch;
-
-const char* const system_templates = "/usr/share/libglabels-3.0/templates";
-const EnvVars system_data = {{"XDG_DATA_DIRS", "/usr/share"}};
-
-bool have_system_templates() {
-    struct stat status {};
-    return stat(system_templates, &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // Labels too small for an address: the calibration page draws them; a
 // job on them is still refused, saying why.
@@ -38,9 +29,7 @@ TEST(QlprintCalibrateSheets, LabelsWithoutRoomForText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        EnvVars env = system_data;
-        env.push_back({"QLPRINT_PDF", "cal.pdf"});
-        const RunResult run = run_qlprint_binary({"--calibrate", c.name}, dir.path, "", env);
+        const RunResult run = run_calibration(dir, c.name);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(pdf_info(dir.file("cal.pdf")).page_size, c.page_size);
@@ -50,7 +39,8 @@ TEST(QlprintCalibrateSheets, LabelsWithoutRoomForText) {
         EXPECT_LT(picture.darkest_near(c.x, c.y + c.height / 2), 200);
 
         write_file(dir.file("name.fil"), label_job({{"Ann"}}));
-        const RunResult job = run_qlprint_binary({"name.fil", "+st", c.name}, dir.path, "", env);
+        const RunResult job =
+            run_qlprint_binary({"name.fil", "+st", c.name}, dir.path, "", system_data);
         EXPECT_EQ(job.status, 2);
         EXPECT_NE(job.err.find("which qlprint cannot print"), std::string::npos) << job.err;
         EXPECT_NE(job.err.find(c.why), std::string::npos) << job.err;

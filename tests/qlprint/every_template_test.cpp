@@ -11,7 +11,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 #include <thread>
 
 #include "qlprint/diagnostics.h"
@@ -22,17 +21,11 @@
 #include "qlprint/stock/template_database.h"
 #include "tests/qlprint/label_outline.h"
 #include "tests/qlprint/qlprint_helpers.h"
+#include "tests/qlprint/system_templates.h"
 
 namespace {
 
-const char* const system_templates = "/usr/share/libglabels-3.0/templates";
-const EnvVars system_data = {{"XDG_DATA_DIRS", "/usr/share"}};
 constexpr double slack = 0.01; // points: rounding in published figures and pdftotext's
-
-bool have_system_templates() {
-    struct stat status {};
-    return stat(system_templates, &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // A font's metrics as plain numbers, near a sans serif's: what the layout
 // decides from them is the same arithmetic as with the real font.
@@ -120,16 +113,9 @@ const Stock* named(const std::string& name, const Database& database) {
 }
 
 bool same_geometry(const Stock& a, const Stock& b) {
-    if (a.grids.size() != b.grids.size()) return false;
-    for (std::size_t i = 0; i < a.grids.size(); ++i) {
-        const Grid &g = a.grids[i], &h = b.grids[i];
-        if (g.columns != h.columns || g.rows != h.rows || g.left != h.left || g.top != h.top ||
-            g.pitch_x != h.pitch_x || g.pitch_y != h.pitch_y)
-            return false;
-    }
-    return a.page_width == b.page_width && a.page_height == b.page_height && a.shape == b.shape &&
-           a.label_width == b.label_width && a.label_height == b.label_height &&
-           a.margin == b.margin && a.disc_radius == b.disc_radius && a.hole_radius == b.hole_radius;
+    return same_grids(a, b) && a.page_width == b.page_width && a.page_height == b.page_height &&
+           a.shape == b.shape && a.margin == b.margin && a.disc_radius == b.disc_radius &&
+           a.hole_radius == b.hole_radius;
 }
 
 // Each stock the list shows, laid out, looked up or refused, in-process.

@@ -7,26 +7,18 @@
 
 #include <cmath>
 #include <map>
-#include <sys/stat.h>
 
 #include "qlprint/length.h"
 #include "qlprint/stock/stock.h"
 #include "qlprint/stock/template_database.h"
 #include "tests/qlprint/label_outline.h"
 #include "tests/qlprint/qlprint_helpers.h"
+#include "tests/qlprint/system_templates.h"
 
 namespace {
 
 constexpr double mm = points_per_mm, in = points_per_inch;
 constexpr double slack = 0.01; // pdftotext's rounding, in points
-
-const char* const system_templates = "/usr/share/libglabels-3.0/templates";
-const EnvVars system_data = {{"XDG_DATA_DIRS", "/usr/share"}};
-
-bool have_system_templates() {
-    struct stat status {};
-    return stat(system_templates, &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // The cells one layout after the other, as the template lists them.
 std::vector<Cell> listed_order(const Stock& stock) {

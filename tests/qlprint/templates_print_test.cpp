@@ -12,19 +12,12 @@
 #include "qlprint/length.h"
 #include "tests/qlprint/label_outline.h"
 #include "tests/qlprint/qlprint_helpers.h"
+#include "tests/qlprint/system_templates.h"
 
 namespace {
 
 constexpr double in = points_per_inch, mm = points_per_mm;
 constexpr double slack = 0.01; // pdftotext's rounding, in points
-
-const char* const system_templates = "/usr/share/libglabels-3.0/templates";
-const EnvVars system_data = {{"XDG_DATA_DIRS", "/usr/share"}};
-
-bool have_system_templates() {
-    struct stat status {};
-    return stat(system_templates, &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // A <Layout> element's figures.
 struct XmlLayout {
@@ -328,9 +321,7 @@ TEST(QlprintTemplates, TheCalibrationOutlinesOfCds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        EnvVars env = system_data;
-        env.push_back({"QLPRINT_PDF", "cal.pdf"});
-        const RunResult run = run_qlprint_binary({"--calibrate", c.name}, dir.path, "", env);
+        const RunResult run = run_calibration(dir, c.name);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(pdf_info(dir.file("cal.pdf")).page_size, "612 x 792 pts (letter)");
         const Picture picture = rendered(dir, "cal.pdf");

@@ -11,6 +11,7 @@
 #include "qlprint/stock/stock_list.h"
 #include "qlprint/stock/template_database.h"
 #include "tests/qlprint/qlprint_helpers.h"
+#include "tests/qlprint/system_templates.h"
 
 namespace {
 
@@ -56,16 +57,9 @@ const Stock* named(const Database& database, const std::string& name) {
     return nullptr;
 }
 
-bool same_grids(const Stock& a, const Stock& b) {
-    if (a.grids.size() != b.grids.size()) return false;
-    for (std::size_t i = 0; i < a.grids.size(); ++i) {
-        const Grid &g = a.grids[i], &h = b.grids[i];
-        if (g.columns != h.columns || g.rows != h.rows || g.left != h.left || g.top != h.top ||
-            g.pitch_x != h.pitch_x || g.pitch_y != h.pitch_y)
-            return false;
-    }
-    return a.label_width == b.label_width && a.label_height == b.label_height &&
-           a.corner_radius == b.corner_radius;
+// Of one size, in the same grids, with the same corners.
+bool same_cells(const Stock& a, const Stock& b) {
+    return same_grids(a, b) && a.corner_radius == b.corner_radius;
 }
 
 TEST(QlprintAliasFamily, TheWholeFamilyTakesTheBuiltInsFigures) {
@@ -79,7 +73,7 @@ TEST(QlprintAliasFamily, TheWholeFamilyTakesTheBuiltInsFigures) {
         const Stock* stock = named(database, name);
         ASSERT_TRUE(stock);
         EXPECT_EQ(stock->alias_of, "L7160");
-        EXPECT_TRUE(same_grids(*stock, built_in));
+        EXPECT_TRUE(same_cells(*stock, built_in));
         EXPECT_EQ(stock->source, family.dir.file("system/avery-iso-templates.xml"));
         EXPECT_EQ(stock->refused, "");
     }
