@@ -174,7 +174,7 @@ TEST(QlprintQueueMedia, NoSizeWiderThanTheHead) {
     EXPECT_NEAR(head_width(labelwriter_450()), 159.6, 0.01);
     EXPECT_NEAR(head_width(se450), 158.89, 0.01);
     EXPECT_NEAR(head_width(ql_570()), 167.36, 0.01);
-    const QueueMedia& shipping = labelwriter_450().media[3];
+    const QueueMedia shipping = labelwriter_450().media[3];
     EXPECT_FALSE(wider_than_head(labelwriter_450(), shipping));
     EXPECT_TRUE(wider_than_head(se450, shipping));
     // No size of the shipping label's on it: nothing to print on.
