@@ -40,8 +40,10 @@ struct Model {
 std::vector<Model> driver_ppds(const std::string& driver, const ScratchDir& dir) {
     std::vector<Model> models;
     const std::string script =
-        "'" + driver + "' list > list && awk -F'\"' '{print $2}' list | while read -r uri; do "
-        "'" + driver + "' cat \"$uri\" > \"${uri##*/}\" & done; wait";
+        "'" + driver +
+        "' list > list && awk -F'\"' '{print $2}' list | while read -r uri; do "
+        "'" +
+        driver + "' cat \"$uri\" > \"${uri##*/}\" & done; wait";
     if (run_program({"/bin/sh", "-c", script}, dir.path, "", 60).status != 0) return models;
     for (const std::string& line : lines_of(read_file(dir.file("list")))) {
         // "dymo:0/cups/model/lw450.ppd" en "DYMO" "DYMO LabelWriter 450" "..."
@@ -79,8 +81,11 @@ Outcome print_on(const Queue& queue, const Options& options,
                  const std::vector<const Stock*>& stocks, const SettingsEnvironment& environment) {
     Outcome outcome;
     try {
+        // An office printer's queue prints qlabels' own 4 x 1 in page.
         Settings settings;
-        settings.stock = stock_loaded(queue, *default_media(queue), options.page_width, stocks);
+        settings.stock = is_roll_queue(queue) ? stock_loaded(queue, *default_media(queue),
+                                                             options.page_width, stocks)
+                                              : default_stock();
         outcome.stock = settings.stock.name;
         if (!settings.stock.refused.empty()) throw Failure{settings.stock.refused};
         Reports reports;
@@ -143,13 +148,9 @@ TEST(QlprintEveryPpd, EverySizeLoadedPrintsOnItselfOrIsRefusedWithAReason) {
         queue.name = "q";
         queue.model = model.name;
         ASSERT_TRUE(read_ppd_media(model.ppd, queue)) << model.name;
-        if (!is_roll_queue(queue)) {
-            // A driver that lists only office sheets (a tape printer's
-            // PPD of Letter and A4) is taken as an office printer's.
-            table << model.name << ": office sizes only\n";
-            pairs += static_cast<int>(queue.media.size());
-            continue;
-        }
+        // A driver that lists only office sheets (a tape printer's PPD of
+        // Letter and A4) is taken as an office printer's.
+        const bool office = !is_roll_queue(queue);
         int own = 0, cut = 0;
         std::map<std::string, int> refusals;
         for (const QueueMedia& loaded : queue.media) {
@@ -181,8 +182,8 @@ TEST(QlprintEveryPpd, EverySizeLoadedPrintsOnItselfOrIsRefusedWithAReason) {
             EXPECT_NEAR(width * scale, loaded.width, media_slack) << outcome.media;
             ++cut;
         }
-        table << model.name << ": " << queue.media.size() << " sizes, " << own
-              << " on the size loaded, " << cut << " cut from the roll";
+        table << model.name << (office ? " (office sizes only)" : "") << ": " << queue.media.size()
+              << " sizes, " << own << " on the size loaded, " << cut << " cut from the roll";
         for (const auto& [why, count] : refusals)
             table << ", " << count << " refused (" << why << ")";
         table << "\n";
