@@ -33,9 +33,8 @@ Stock media_stock(const Queue& queue, const QueueMedia& media, double length) {
     } else {
         stock.page_width = stock.label_width = widest;
         stock.page_height = stock.label_height = narrowest;
-        const std::string words = folded(media.text);
-        if (words.find("circular") != std::string::npos ||
-            words.find("round") != std::string::npos) {
+        // The drivers name their round labels so ("58mm Circular").
+        if (folded(media.text).find("circular") != std::string::npos) {
             stock.shape = Shape::round;
             stock.margin = std::max({media.left, media.right, media.top, media.bottom});
         }
