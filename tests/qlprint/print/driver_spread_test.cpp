@@ -1,6 +1,7 @@
 // A spread of the label printers' models through a real print server and
 // their drivers, each with a size loaded: die-cut, continuous across and
-// along the roll, a tape, too small, wider than the head, a stock chosen
+// along the roll, a tape (as a label of its own, and its continuous size
+// of 141 cm, which the driver ends after the ink), too small, wider than the head, a stock chosen
 // that the queue has another size for or none. One server, its queues made
 // once; each job's raster read back: the ink within the printable width,
 // along the label (or across a wide roll), and never a "truncated" from a
@@ -54,6 +55,8 @@ const Printer printers[] = {
     {"lw450", "lw450.ppd", "w79h252.1", "", 0, "printed on Dymo 30320, the roll \"lw450\"",
      "w79h252.1", 161.28, 300, true},
     {"lm450", "lm450.ppd", "w68h252.2", "", 0, "printed on w68h252.2", "w68h252.2", 51.2, 180,
+     true},
+    {"lm450tape", "lm450.ppd", "w68h4000", "", 0, "printed on w68h4000", "w68h4000", 51.2, 180,
      true},
     {"ql570die", "Brother-QL-570-ptouch-ql.ppd", "62x100mm", "", 0, "printed on 62x100mm",
      "62x100mm", 167.36, 300, true},
