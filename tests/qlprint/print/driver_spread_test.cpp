@@ -1,11 +1,12 @@
 // A spread of the label printers' models through a real print server and
 // their drivers, each with a size loaded: die-cut, continuous across and
 // along the roll, a tape (as a label of its own, and its continuous size
-// of 141 cm, which the driver ends after the ink), too small, wider than the head, a stock chosen
-// that the queue has another size for or none. One server, its queues made
-// once; each job's raster read back: the ink within the printable width,
-// along the label (or across a wide roll), and never a "truncated" from a
-// driver. Skipped, saying why, where no server can run.
+// of 141 cm, which the driver ends after the ink), too small, wider than
+// the head, a stock chosen that the queue has another size for or none.
+// One server, its queues made once; each job's raster read back: the ink
+// within the printable width, along the label (or across a wide roll),
+// and never a "truncated" from a driver. Skipped, saying why, where no
+// server can run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
