@@ -118,14 +118,17 @@ bool names_a_part(const std::string& text) {
 }
 
 // How far a size is from a stock's page, either way round when it is a
-// label; -1 when it is of the other kind or too far off. A label's page
-// also fits a length of a continuous roll that the driver names.
-double page_miss(const QueueMedia& media, StockPage page, bool* turned = nullptr) {
+// label; -1 when it is of the other kind or too far off. With roll_lengths
+// a label's page also fits a length of a continuous roll that the driver
+// names: what it is cut to, though the roll is not that label.
+double page_miss(const QueueMedia& media, StockPage page, bool* turned = nullptr,
+                 bool roll_lengths = false) {
     if (page.height <= 0) {
         if (!media.continuous) return -1;
         const double off = std::abs(media.width - page.width);
         return off <= media_slack ? off : -1;
     }
+    if (media.continuous && !roll_lengths) return -1;
     const double straight = miss(media, page.width, page.height);
     const double across = miss(media, page.height, page.width);
     if (turned) *turned = across < straight;
@@ -151,7 +154,7 @@ MediaMatch media_for_stock(const Queue& queue, const Stock& stock) {
     double best_score = 0;
     for (const QueueMedia& media : queue.media) {
         bool turned = false;
-        const double off = page_miss(media, page, &turned);
+        const double off = page_miss(media, page, &turned, true);
         if (off < 0 || wider_than_head(queue, media)) continue;
         double score = off;
         if (media.name != queue.default_media) score += 10 * media_slack;

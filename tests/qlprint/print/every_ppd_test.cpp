@@ -72,9 +72,10 @@ Measure typical_metrics() {
 
 // What became of one loaded size.
 struct Outcome {
-    std::string media;   // the name the job went by; empty when refused
-    std::string refused; // why not
-    std::string stock;   // what it was printed as
+    std::string media;     // the name the job went by; empty when refused
+    std::string refused;   // why not
+    std::string stock;     // what it was printed as
+    bool kind_kept = true; // a stock known is of the size's kind: a roll is no die-cut label
 };
 
 Outcome print_on(const Queue& queue, const Options& options,
@@ -87,6 +88,10 @@ Outcome print_on(const Queue& queue, const Options& options,
                                                              options.page_width, stocks)
                                               : default_stock();
         outcome.stock = settings.stock.name;
+        // A stock made of the size (its source the queue) may carry a
+        // roll's lines along it as a label; one known never.
+        if (is_roll_queue(queue) && settings.stock.source.rfind("the queue ", 0) != 0)
+            outcome.kind_kept = is_continuous(settings.stock) == default_media(queue)->continuous;
         if (!settings.stock.refused.empty()) throw Failure{settings.stock.refused};
         Reports reports;
         LabelBox box = label_box(options, settings.stock, reports);
@@ -165,6 +170,7 @@ TEST(QlprintEveryPpd, EverySizeLoadedPrintsOnItselfOrIsRefusedWithAReason) {
                 continue;
             }
             EXPECT_FALSE(wider_than_head(queue, loaded)) << outcome.media;
+            EXPECT_TRUE(outcome.kind_kept) << outcome.stock;
             if (outcome.media == loaded.name) {
                 ++own;
                 continue;
