@@ -1,7 +1,7 @@
 #include "qlprint/input/address.h"
 
+#include <glib.h>
 #include <string_view>
-#include <strings.h>
 
 #include "qlprint/text.h"
 
@@ -37,15 +37,41 @@ std::string city_line(const PostalAddress& address) {
     return line;
 }
 
+// text as names are compared: one form of each character (NFKC: a
+// decomposed "o" and its diaeresis, a full-width letter), case folded.
+std::string name_key(std::string_view text) {
+    gchar* normal =
+        g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_ALL_COMPOSE);
+    if (!normal) return folded(text); // not UTF-8
+    std::string key = folded(normal);
+    g_free(normal);
+    return key;
+}
+
 // The lines of contact's address (null: none): name, company, street lines
 // (a line break in one starts another line), city line, country unless it
-// is the home country; blank lines left out.
+// is the home country; blank lines left out. A company's card has the
+// company alone, once.
 std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
                                        const std::string& home_country) {
     std::vector<std::string> lines;
-    add_lines(lines, full_name(contact));
+    const std::string name = full_name(contact);
+    const std::string_view company = trimmed(contact.company, blanks);
+    const bool company_card =
+        !company.empty() && (contact.shown_as_company || name_key(name) == name_key(company));
+    if (!company_card) add_lines(lines, name);
     add_lines(lines, contact.company);
     if (!address) return lines;
+    if (!address->lines.empty()) {
+        // Written whole, as the source has it; a last line naming the home
+        // country is left off as a country part would be.
+        std::vector<std::string> written;
+        for (const std::string& line : address->lines)
+            add_lines(written, line);
+        if (!written.empty() && is_home_country(written.back(), home_country)) written.pop_back();
+        lines.insert(lines.end(), written.begin(), written.end());
+        return lines;
+    }
     for (const std::string& street : address->street)
         add_lines(lines, street);
     add_lines(lines, city_line(*address));
@@ -59,7 +85,7 @@ std::vector<const PostalAddress*> chosen_addresses(const Contact& contact, Addre
     std::vector<const PostalAddress*> typed, untyped;
     for (const PostalAddress& address : contact.addresses) {
         if (address.empty()) continue;
-        if (type == AddressType::any || address.type == type)
+        if (has_type(address.type, type))
             typed.push_back(&address);
         else if (address.type == AddressType::any)
             untyped.push_back(&address);
@@ -75,6 +101,8 @@ std::string record_name(const MergeRecord& record) {
 }
 
 bool PostalAddress::empty() const {
+    for (const std::string& written : lines)
+        if (!trimmed(written, blanks).empty()) return false;
     for (const std::string& part : street)
         if (!trimmed(part, blanks).empty()) return false;
     return trimmed(city, blanks).empty() && trimmed(region, blanks).empty() &&
@@ -82,8 +110,9 @@ bool PostalAddress::empty() const {
 }
 
 bool is_home_country(const std::string& country, const std::string& home_country) {
-    const std::string a(trimmed(country, country_blanks)), b(trimmed(home_country, country_blanks));
-    return !a.empty() && !b.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
+    const std::string_view a = trimmed(country, country_blanks),
+                           b = trimmed(home_country, country_blanks);
+    return !a.empty() && !b.empty() && name_key(a) == name_key(b);
 }
 
 void add_lines(std::vector<std::string>& lines, const std::string& text) {

@@ -263,10 +263,12 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
             config.settings.home_country = given;
         } else if (key == "min-size") {
             config.settings.min_size = given;
+        } else if (key == "language") {
+            config.settings.language = given;
         } else {
             fail(where + ": " + quoted(key) +
                  " is not a setting (stock, start, offset, preview, valign, home-country, "
-                 "min-size, or a [stock NAME] section)");
+                 "min-size, language, or a [stock NAME] section)");
         }
     }
     end_section();
@@ -295,6 +297,7 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
     if (set(environment.home_country))
         env.home_country = from(environment.home_country, "QLPRINT_HOME_COUNTRY");
     if (set(environment.min_size)) env.min_size = from(environment.min_size, "QLPRINT_MIN_SIZE");
+    if (set(environment.language)) env.language = from(environment.language, "QLPRINT_LANGUAGE");
     if (set(environment.offset)) {
         const Given given = from(environment.offset, "QLPRINT_OFFSET");
         if (!parse_pair(given.text, true)) bad(given, pair_form);
@@ -397,6 +400,14 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
         if (given->text.empty() || *end != '\0' || !(size >= 1 && size <= 100))
             bad(*given, "is not a font size in points (1 to 100)");
         settings.min_size = size;
+    }
+    settings.language = locale_languages(environment.locale);
+    if (const Given* given =
+            first_of({&command.language, &env.language, &config.settings.language})) {
+        if (!is_language_list(given->text))
+            bad(*given, "is not a language (a tag as en, de-AT or ja, or a list of them "
+                        "between colons)");
+        settings.language = given->text;
     }
     return settings;
 }

@@ -9,6 +9,7 @@
 //   offset = 1m -2m
 //   valign = centre
 //   home-country = USA
+//   language = en
 //   min-size = 6
 //   [stock my-sheet]
 //   page = 8.5i 11i
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "qlprint/input/language.h"
 #include "qlprint/stock/database.h"
 #include "qlprint/stock/stock.h"
 
@@ -41,6 +43,7 @@ struct Given {
 struct GivenSettings {
     std::optional<Given> stock, start, x_offset, y_offset, preview, valign;
     std::optional<Given> home_country, min_size; // for merged addresses
+    std::optional<Given> language = {};          // of a vCard's alternatives
 };
 
 // Where a label's lines sit between its top and bottom margins.
@@ -56,6 +59,9 @@ struct SettingsEnvironment {
     // QLPRINT_HOME_COUNTRY, QLPRINT_MIN_SIZE
     const char* home_country = nullptr;
     const char* min_size = nullptr;
+    const char* language = nullptr; // QLPRINT_LANGUAGE
+    // The user's languages otherwise: LANGUAGE, LC_ALL, LC_MESSAGES, LANG.
+    LocaleEnvironment locale = {};
     const char* xdg_config_home = nullptr;
     const char* xdg_data_dirs = nullptr;  // where the template database is
     const char* xdg_cache_home = nullptr; // where its cache goes
@@ -81,6 +87,9 @@ struct Settings {
     // off; no label is set smaller than min_size points.
     std::string home_country;
     double min_size = 6;
+    // Which of a vCard's alternatives (ALTID) is printed: a colon list of
+    // language tags, by default the locale's; empty: the first.
+    std::string language;
 };
 
 // The configuration file's path: under XDG_CONFIG_HOME, else under HOME's

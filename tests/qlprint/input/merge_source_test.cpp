@@ -216,8 +216,7 @@ TEST(QlprintMergeSource, HostileInputFailsNamingThePlace) {
         {"a NUL",
          std::string("Name,City\nA,B\0C\n", 15),
          {},
-         "in.csv line 2, byte 4: a NUL character (UTF-16 without a byte order mark? say "
-         "--encoding UTF-16LE)"},
+         "in.csv line 2, byte 4: a NUL character; not the text of an address file"},
         {"a line past the limit",
          "Name\n" + std::string(max_source_line_bytes + 1, 'x'),
          {},

@@ -189,7 +189,7 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
          "CONF:1: \"stock 5160\" is not \"key = value\""},
         {{"an unknown key", {}, nullptr, nullptr, nullptr, "# c\nstok = 5160\n"},
          "CONF:2: \"stok\" is not a setting (stock, start, offset, preview, valign, "
-         "home-country, min-size, or a [stock NAME] section)"},
+         "home-country, min-size, language, or a [stock NAME] section)"},
         {{"a floor that is no size", {}, nullptr, nullptr, nullptr, "min-size = 6pt\n"},
          "CONF:1: \"6pt\" is not a font size in points (1 to 100)"},
         {{"a broken section", {}, nullptr, nullptr, nullptr, "[stock]\n"},
