@@ -5,7 +5,16 @@
 #include "qlprint/diagnostics.h"
 #include "qlprint/text.h"
 
+std::size_t separator_line(std::string_view text) {
+    if (text.size() < 5 || !text.starts_with("sep=")) return 0;
+    if (text.size() == 5) return 5;
+    if (text[5] == '\n') return 6;
+    if (text[5] == '\r') return text.size() > 6 && text[6] == '\n' ? 7 : 6;
+    return 0;
+}
+
 char detect_separator(std::string_view text) {
+    if (separator_line(text)) return text[4];
     int tabs = 0, semicolons = 0, commas = 0;
     bool quoted = false;
     // The first line that is not blank.
@@ -34,6 +43,12 @@ CsvTable parse_csv(std::string_view text, char separator, const std::string& nam
     bool was_quoted = false; // the field began with a quote
     bool at_start = true;    // nothing of the field read yet
     row.line = 1;
+    // Excel's "sep=;" line says the separator and is no row.
+    const std::size_t skipped = separator_line(text);
+    if (skipped && text[4] == separator) {
+        text.remove_prefix(skipped);
+        line = row.line = 2;
+    }
 
     auto end_field = [&] {
         if (row.fields.size() == max_csv_fields)

@@ -22,10 +22,16 @@ struct CsvTable {
 constexpr std::size_t max_csv_rows = 1u << 20;
 constexpr std::size_t max_csv_fields = 1024;
 
-// The separator text's first line uses most outside quotes: tab, then
-// semicolon, then comma on a tie; a comma where it uses none.
+// The length of text's first line with its line end where it is Excel's
+// "sep=X" (X the separator), else 0.
+std::size_t separator_line(std::string_view text);
+
+// The separator a "sep=X" first line says, else the one text's first line
+// uses most outside quotes: tab, then semicolon, then comma on a tie; a
+// comma where it uses none.
 char detect_separator(std::string_view text);
 
 // The rows of text (UTF-8) with separator; name is the file for messages.
-// A quote never closed fails, naming the line it opened on.
+// A first line "sep=X" with X the separator is no row. A quote never
+// closed fails, naming the line it opened on.
 CsvTable parse_csv(std::string_view text, char separator, const std::string& name);

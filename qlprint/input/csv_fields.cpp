@@ -9,103 +9,6 @@
 
 namespace {
 
-// Lower case, '_' and '.' as blanks, runs of blanks as one, none at the
-// ends: "Home_Postal.Code " is "home postal code".
-std::string normalised(const std::string& header) {
-    std::string text;
-    for (char c : header) {
-        if (c == '_' || c == '.' || c == '\t') c = ' ';
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
-        text += c;
-    }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
-const std::map<std::string, Part>& name_parts() {
-    static const std::map<std::string, Part> parts = {
-        {"name", Part::name},
-        {"full name", Part::name},
-        {"display name", Part::name},
-        {"contact name", Part::name},
-        {"addressee", Part::name},
-        {"fn", Part::name},
-        {"first name", Part::given},
-        {"given name", Part::given},
-        {"first", Part::given},
-        {"firstname", Part::given},
-        {"forename", Part::given},
-        {"middle name", Part::middle},
-        {"additional name", Part::middle},
-        {"middle", Part::middle},
-        {"last name", Part::family},
-        {"family name", Part::family},
-        {"surname", Part::family},
-        {"last", Part::family},
-        {"lastname", Part::family},
-        {"name prefix", Part::prefix},
-        {"prefix", Part::prefix},
-        {"name suffix", Part::suffix},
-        {"suffix", Part::suffix},
-        {"company", Part::company},
-        {"company name", Part::company},
-        {"organization", Part::company},
-        {"organisation", Part::company},
-        {"organization name", Part::company},
-        {"organization 1 - name", Part::company},
-        {"org", Part::company},
-    };
-    return parts;
-}
-
-// The parts of an address, also after "home ", "business " and the like.
-const std::map<std::string, Part>& address_parts() {
-    static const std::map<std::string, Part> parts = {
-        {"address", Part::street},
-        {"street", Part::street},
-        {"street address", Part::street},
-        {"address 1", Part::street},
-        {"address 2", Part::street},
-        {"address 3", Part::street},
-        {"address1", Part::street},
-        {"address2", Part::street},
-        {"address3", Part::street},
-        {"address line 1", Part::street},
-        {"address line 2", Part::street},
-        {"address line 3", Part::street},
-        {"street 1", Part::street},
-        {"street 2", Part::street},
-        {"street 3", Part::street},
-        {"extended address", Part::extended},
-        {"po box", Part::po_box},
-        {"p o box", Part::po_box},
-        {"pobox", Part::po_box},
-        {"post office box", Part::po_box},
-        {"city", Part::city},
-        {"town", Part::city},
-        {"locality", Part::city},
-        {"state", Part::region},
-        {"region", Part::region},
-        {"province", Part::region},
-        {"county", Part::region},
-        {"state/province", Part::region},
-        {"state or province", Part::region},
-        {"zip", Part::postal_code},
-        {"zip code", Part::postal_code},
-        {"zipcode", Part::postal_code},
-        {"postal code", Part::postal_code},
-        {"postcode", Part::postal_code},
-        {"post code", Part::postal_code},
-        {"zip/postal code", Part::postal_code},
-        {"country", Part::country},
-        {"country/region", Part::country},
-        {"country or region", Part::country},
-    };
-    return parts;
-}
-
 std::optional<int> column_number(const std::string& text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -113,12 +16,12 @@ std::optional<int> column_number(const std::string& text) {
     return value;
 }
 
+// The type an "Address 1 - Type" says, in the words of typed columns.
 AddressType type_named(const std::string& value) {
-    const std::string text = normalised(value);
-    if (text.find("home") != std::string::npos) return AddressType::home;
-    if (text.find("work") != std::string::npos || text.find("business") != std::string::npos)
-        return AddressType::work;
-    return AddressType::any;
+    const int group = label_group(value);
+    return group == home_group   ? AddressType::home
+           : group == work_group ? AddressType::work
+                                 : AddressType::any;
 }
 
 const std::string& field_of(const CsvRow& row, std::size_t column) {
@@ -175,111 +78,160 @@ std::vector<std::vector<std::string>> parse_fields(const std::string& text) {
     return lines;
 }
 
-} // namespace
-
-std::optional<ColumnRole> known_column(const std::string& header) {
-    const std::string name = normalised(header);
-    if (const auto found = name_parts().find(name); found != name_parts().end())
-        return ColumnRole{found->second, 0};
-    if (const auto found = address_parts().find(name); found != address_parts().end())
-        return ColumnRole{found->second, 0};
-    static const std::pair<const char*, int> groups[] = {
-        {"home ", 1}, {"business ", 2}, {"work ", 2}, {"office ", 2}, {"other ", 3}};
-    for (const auto& [prefix, group] : groups) {
-        if (!name.starts_with(prefix)) continue;
-        const auto found = address_parts().find(name.substr(std::string(prefix).size()));
-        if (found != address_parts().end()) return ColumnRole{found->second, group};
-    }
-    // An export's numbered addresses: "Address 2 - Postal Code".
-    if (name.starts_with("address ")) {
-        const std::size_t dash = name.find(" - ");
-        const auto number = column_number(name.substr(8, dash == std::string::npos ? 0 : dash - 8));
-        if (number && *number >= 1 && *number <= 99) {
-            const std::string part = name.substr(dash + 3);
-            if (part == "type" || part == "label") return ColumnRole{Part::type, 10 + *number};
-            const auto found = address_parts().find(part);
-            if (found != address_parts().end()) return ColumnRole{found->second, 10 + *number};
-        }
-    }
-    return std::nullopt;
+// "Phone, Email, Notes": names in a list for a message.
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& one : names)
+        text += (text.empty() ? "" : ", ") + one_line(one);
+    return text;
 }
 
-std::vector<MergeRecord> csv_records(const CsvTable& table, const CsvChoice& choice,
-                                     const std::string& name, Reports& reports) {
-    Records records;
-    if (table.rows.empty()) return {};
+// "2 rows make no label (the first at line 5)": rows counted for a report.
+struct Counted {
+    int rows = 0, first_line = 0;
+    void add(int line) {
+        if (rows++ == 0) first_line = line;
+    }
+    std::string said(const std::string& why) const {
+        return std::to_string(rows) + (rows > 1 ? " rows " : " row ") + why + " (" +
+               (rows > 1 ? "the first at line " : "line ") + std::to_string(first_line) +
+               "); no label for " + (rows > 1 ? "them" : "it");
+    }
+};
+
+// Whether some row after the first holds text in column.
+bool holds_text(const CsvTable& table, std::size_t column) {
+    for (std::size_t r = 1; r < table.rows.size(); ++r)
+        if (!trimmed(field_of(table.rows[r], column), " \t\n").empty()) return true;
+    return false;
+}
+
+// Whether the first row is a header: as --header says, else with a
+// column named in --fields, else when it names a column known.
+bool has_header(const CsvChoice& choice, bool by_name, bool known) {
+    if (choice.header == "yes") return true;
+    if (choice.header == "no") {
+        if (by_name)
+            fail("--fields: names columns by their header, and --header no says there is none");
+        return false;
+    }
+    return by_name || known;
+}
+
+std::size_t widest_row(const CsvTable& table) {
+    std::size_t widest = 0;
+    for (const CsvRow& row : table.rows)
+        widest = std::max(widest, row.fields.size());
+    return widest;
+}
+
+// The records of the lines a --fields list chooses.
+std::vector<MergeRecord> chosen_records(const CsvTable& table, const CsvChoice& choice,
+                                        const std::string& name, bool known, Reports& reports) {
     const CsvRow& first = table.rows.front();
-    bool known_header = false;
-    for (const std::string& field : first.fields)
-        known_header = known_header || known_column(field).has_value();
-
-    if (!choice.fields.empty()) {
-        const auto chosen = parse_fields(choice.fields);
-        bool by_name = false;
-        for (const auto& line : chosen)
-            for (const std::string& column : line)
-                by_name = by_name || !column_number(column);
-        const bool header = by_name || known_header;
-        // Each line's columns, from 0.
-        std::vector<std::vector<std::size_t>> columns;
-        for (const auto& line : chosen) {
-            columns.emplace_back();
-            for (const std::string& column : line) {
-                if (const auto number = column_number(column)) {
-                    if (*number < 1 || static_cast<std::size_t>(*number) > max_csv_fields)
-                        fail("--fields: column " + column + " is not a column (1 to " +
-                             std::to_string(max_csv_fields) + ")");
-                    columns.back().push_back(static_cast<std::size_t>(*number) - 1);
+    const auto chosen = parse_fields(choice.fields);
+    bool by_name = false;
+    for (const auto& line : chosen)
+        for (const std::string& column : line)
+            by_name = by_name || !column_number(column);
+    const bool header = has_header(choice, by_name, known);
+    const std::size_t widest = widest_row(table);
+    // Each line's columns, from 0.
+    std::vector<std::vector<std::size_t>> columns;
+    for (const auto& line : chosen) {
+        columns.emplace_back();
+        for (const std::string& column : line) {
+            if (const auto number = column_number(column)) {
+                if (*number < 1 || static_cast<std::size_t>(*number) > widest)
+                    fail("--fields: column " + column + " is not in " + name +
+                         ", whose rows have " + std::to_string(widest) +
+                         (widest == 1 ? " column" : " columns") + " (numbered from 1)");
+                columns.back().push_back(static_cast<std::size_t>(*number) - 1);
+                continue;
+            }
+            std::size_t found = first.fields.size();
+            for (std::size_t k = 0; k < first.fields.size() && found == first.fields.size(); ++k)
+                if (header_key(first.fields[k]) == header_key(column)) found = k;
+            if (found == first.fields.size())
+                fail("--fields: " + name + " has no column " + quoted(column) +
+                     " in its header (line " + std::to_string(first.line) + ")");
+            columns.back().push_back(found);
+        }
+    }
+    Records records;
+    Counted empty;
+    for (std::size_t r = header ? 1 : 0; r < table.rows.size(); ++r) {
+        const CsvRow& row = table.rows[r];
+        std::vector<std::string> lines;
+        for (const auto& line : columns) {
+            std::string text;
+            for (const std::size_t column : line) {
+                const std::string value = flat(field_of(row, column));
+                const auto role = header ? known_column(field_of(first, column)) : std::nullopt;
+                // A country column alone on its line names the home
+                // country or not, as in an address of parts.
+                if (line.size() == 1 && role && role->part == Part::country &&
+                    is_home_country(value, choice.home_country))
                     continue;
-                }
-                std::size_t found = first.fields.size();
-                for (std::size_t k = 0; k < first.fields.size() && found == first.fields.size();
-                     ++k)
-                    if (normalised(first.fields[k]) == normalised(column)) found = k;
-                if (found == first.fields.size())
-                    fail("--fields: " + name + " has no column " + quoted(column) +
-                         " in its header (line " + std::to_string(first.line) + ")");
-                columns.back().push_back(found);
+                if (value.find_first_not_of(" \t") == std::string::npos) continue;
+                if (!text.empty()) text += ' ';
+                text += value;
             }
+            add_lines(lines, text);
         }
-        for (std::size_t r = header ? 1 : 0; r < table.rows.size(); ++r) {
-            const CsvRow& row = table.rows[r];
-            std::vector<std::string> lines;
-            for (const auto& line : columns) {
-                std::string text;
-                for (const std::size_t column : line) {
-                    const std::string value = flat(field_of(row, column));
-                    const auto role = header ? known_column(field_of(first, column)) : std::nullopt;
-                    // A country column alone on its line names the home
-                    // country or not, as in an address of parts.
-                    if (line.size() == 1 && role && role->part == Part::country &&
-                        is_home_country(value, choice.home_country))
-                        continue;
-                    if (value.find_first_not_of(" \t") == std::string::npos) continue;
-                    if (!text.empty()) text += ' ';
-                    text += value;
-                }
-                add_lines(lines, text);
-            }
-            if (!lines.empty()) records.add(std::move(lines), row.line);
-        }
-        return std::move(records.list);
+        if (lines.empty())
+            empty.add(row.line);
+        else
+            records.add(std::move(lines), row.line);
     }
+    if (empty.rows) notice(reports, name + ": " + empty.said("with nothing in the fields chosen"));
+    return std::move(records.list);
+}
 
-    if (!known_header) {
-        for (const CsvRow& row : table.rows) {
-            std::vector<std::string> lines;
-            for (const std::string& field : row.fields)
-                add_lines(lines, field);
-            if (!lines.empty()) records.add(std::move(lines), row.line);
-        }
-        return std::move(records.list);
+// Each column a line, from the first row or the second.
+std::vector<MergeRecord> column_records(const CsvTable& table, bool header) {
+    Records records;
+    for (std::size_t r = header ? 1 : 0; r < table.rows.size(); ++r) {
+        std::vector<std::string> lines;
+        for (const std::string& field : table.rows[r].fields)
+            add_lines(lines, field);
+        if (!lines.empty()) records.add(std::move(lines), table.rows[r].line);
     }
+    return std::move(records.list);
+}
 
+// The part a header's column fills, or none: a column of a part the
+// header has already (Salesforce's "Title", a job's, after "Salutation")
+// is left out, but street lines add up.
+std::vector<std::optional<ColumnRole>> header_roles(const CsvRow& first) {
     std::vector<std::optional<ColumnRole>> roles;
-    for (const std::string& field : first.fields)
-        roles.push_back(known_column(field));
+    for (const std::string& field : first.fields) {
+        std::optional<ColumnRole> role = known_column(field);
+        const bool adds = role && (role->part == Part::street || role->part == Part::extended ||
+                                   role->part == Part::po_box);
+        for (const auto& before : roles)
+            if (role && !adds && before && before->part == role->part &&
+                before->address == role->address)
+                role.reset();
+        roles.push_back(role);
+    }
+    return roles;
+}
+
+// A contact of each row after a header, by the parts its columns fill.
+std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice& choice,
+                                         const std::string& name, Reports& reports) {
+    const CsvRow& first = table.rows.front();
+    const std::vector<std::optional<ColumnRole>> roles = header_roles(first);
+    std::vector<std::string> left_out;
+    for (std::size_t k = 0; k < first.fields.size(); ++k)
+        if (!roles[k] && holds_text(table, k))
+            left_out.push_back(first.fields[k].empty() ? "column " + std::to_string(k + 1)
+                                                       : first.fields[k]);
+    if (!left_out.empty()) notice(reports, name + ": left out: " + listed(left_out));
+
     RecordList list;
+    Counted empty;
     for (std::size_t r = 1; r < table.rows.size(); ++r) {
         const CsvRow& row = table.rows[r];
         Contact contact;
@@ -303,6 +255,8 @@ std::vector<MergeRecord> csv_records(const CsvTable& table, const CsvChoice& cho
             case Part::street: address.street.push_back(value); break;
             case Part::extended: extended[roles[k]->address].push_back(value); break;
             case Part::po_box: po_boxes[roles[k]->address].push_back(value); break;
+            // A city line written whole stands where the parts' line does.
+            case Part::city_line:
             case Part::city: address.city = value; break;
             case Part::region: address.region = value; break;
             case Part::postal_code: address.postal_code = value; break;
@@ -317,14 +271,38 @@ std::vector<MergeRecord> csv_records(const CsvTable& table, const CsvChoice& cho
                 address.street.push_back(line);
             for (const std::string& line : po_boxes[number])
                 address.street.push_back(line);
-            if (number == 1) address.type = AddressType::home;
-            if (number == 2) address.type = AddressType::work;
+            if (number == home_group) address.type = AddressType::home;
+            if (number == work_group) address.type = AddressType::work;
             address.line = row.line;
             contact.addresses.push_back(std::move(address));
         }
+        const std::size_t before = list.records.size();
+        const int left_before = list.left_out;
         add_contact(list, contact, choice.type, choice.home_country);
+        if (list.records.size() == before && list.left_out == left_before) empty.add(row.line);
     }
-    const std::string left_out = left_out_report(list, choice.type, name);
-    if (!left_out.empty()) report(reports, left_out);
+    if (empty.rows) notice(reports, name + ": " + empty.said("with nothing in the columns known"));
+    const std::string left = left_out_report(list, choice.type, name);
+    if (!left.empty()) report(reports, left);
     return std::move(list.records);
+}
+
+} // namespace
+
+std::vector<MergeRecord> csv_records(const CsvTable& table, const CsvChoice& choice,
+                                     const std::string& name, Reports& reports) {
+    if (table.rows.empty()) return {};
+    const CsvRow& first = table.rows.front();
+    bool known = false;
+    for (const std::string& field : first.fields)
+        known = known || known_column(field).has_value();
+    if (!choice.fields.empty()) return chosen_records(table, choice, name, known, reports);
+    const bool header = has_header(choice, false, known);
+    if (header && known) return contact_records(table, choice, name, reports);
+    if (!header && choice.header.empty())
+        notice(reports, name + ": line " + std::to_string(first.line) + " names no column known (" +
+                            listed(first.fields) +
+                            "), so it is taken as an address and each column printed as a "
+                            "line; --fields chooses the columns, --header yes skips the line");
+    return column_records(table, header);
 }

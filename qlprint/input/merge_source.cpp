@@ -5,6 +5,7 @@
 #include "qlprint/files.h"
 #include "qlprint/input/csv.h"
 #include "qlprint/input/csv_fields.h"
+#include "qlprint/input/language.h"
 #include "qlprint/input/text_encoding.h"
 #include "qlprint/input/vcard.h"
 
@@ -23,6 +24,14 @@ void check_merge_choice(const MergeChoice& choice) {
         fail("--merge-format: " + quoted(choice.format) + " is not csv or vcard");
     if (!choice.type.empty() && choice.type != "home" && choice.type != "work")
         fail("--merge-type: " + quoted(choice.type) + " is not home or work");
+    if (!choice.header.empty() && choice.header != "yes" && choice.header != "no")
+        fail("--header: " + quoted(choice.header) + " is not yes or no");
+    // --fields names the very columns to print, so a type cannot choose
+    // among them; the columns of a home address are named instead.
+    if (!choice.type.empty() && !choice.fields.empty())
+        fail("--merge-type: not with --fields, which names the columns printed (name those of "
+             "the " +
+             choice.type + " address in it)");
 }
 
 std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& choice,
@@ -32,7 +41,7 @@ std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& 
     // A vCard file in 8 bits without a byte order mark is read as it is:
     // its values say their own CHARSET and are converted one by one.
     const bool raw_vcard =
-        choice.encoding.empty() && byte_order_mark(bytes).empty() &&
+        choice.encoding.empty() && detected_encoding(bytes).empty() &&
         (choice.format == "vcard" || (choice.format.empty() && looks_like_vcard(bytes)));
     std::string text;
     if (raw_vcard) {
@@ -47,20 +56,22 @@ std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& 
     std::vector<MergeRecord> records;
     if (vcard) {
         if (!choice.fields.empty()) fail("--fields: only for CSV, not for vCard");
+        if (!choice.header.empty()) fail("--header: only for CSV, not for vCard");
         RecordList list;
-        for (const Contact& contact : parse_vcards(text, name))
+        for (const Contact& contact : parse_vcards(text, name, language_tags(choice.language)))
             add_contact(list, contact, type, choice.home_country);
         const std::string left_out = left_out_report(list, type, name);
         if (!left_out.empty()) report(reports, left_out);
         records = std::move(list.records);
     } else {
         const CsvTable table = parse_csv(text, detect_separator(text), name);
-        CsvChoice csv{choice.fields, type, choice.home_country};
+        CsvChoice csv{choice.fields, type, choice.home_country, choice.header};
         records = csv_records(table, csv, name, reports);
     }
     if (records.empty()) fail(name + ": no addresses in it; nothing printed");
     if (records.size() > max_merge_records)
-        fail(name + ": more than " + std::to_string(max_merge_records) + " labels");
+        fail(name + " " + record_name(records[max_merge_records]) + ": more than " +
+             std::to_string(max_merge_records) + " labels");
     for (const MergeRecord& record : records)
         if (record.lines.size() > max_record_lines)
             fail(name + " " + record_name(record) + ": " + std::to_string(record.lines.size()) +

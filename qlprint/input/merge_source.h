@@ -9,20 +9,23 @@
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/address.h"
 
-// What --merge-format, --merge-type, --encoding, --fields and the home
-// country say; empty text for one not given.
+// What --merge-format, --merge-type, --encoding, --fields, the home
+// country and --header say; empty text for one not given.
 struct MergeChoice {
     std::string format;   // "csv" or "vcard"; empty: by content
     std::string type;     // "home" or "work"; empty: every address
     std::string encoding; // an iconv name; empty: by byte order mark, else UTF-8
     std::string fields;   // CSV only
     std::string home_country;
+    std::string language = {}; // a colon list of tags: which of a vCard's alternatives
+    std::string header = {};   // CSV only: "yes" or "no"; empty: guessed from its names
 };
 
 // The most records a merge file may give.
 constexpr std::size_t max_merge_records = 65535;
 
-// Fails unless choice's format and type are ones known (naming the option).
+// Fails unless choice's format, type and header are ones known, and the
+// type is not asked with --fields (naming the option).
 void check_merge_choice(const MergeChoice& choice);
 
 // The records of bytes, the file named name. A file with none fails; a

@@ -9,11 +9,18 @@
 namespace {
 
 bool is_option(const std::string& word) {
-    for (const char* option : {"+fo", "+pl", "+lm", "+pw", "-tm", "-bm", "+st", "+sl", "+xo", "+yo",
-                               "+pv", "+va", "+cp", "--merge-format", "--merge-type", "--encoding",
-                               "--fields", "--home-country", "--min-size"})
+    for (const char* option : {"+fo",          "+pl",
+                               "+lm",          "+pw",
+                               "-tm",          "-bm",
+                               "+st",          "+sl",
+                               "+xo",          "+yo",
+                               "+pv",          "+va",
+                               "+cp",          "--merge-format",
+                               "--merge-type", "--encoding",
+                               "--fields",     "--home-country",
+                               "--min-size",   "--language"})
         if (word == option) return true;
-    return false;
+    return word == "--header";
 }
 
 // The length after option at args[i], which it consumes.
@@ -55,9 +62,14 @@ Options parse_options(const std::vector<std::string>& args) {
                                   : word == "--merge-type" ? &options.merge_type
                                   : word == "--encoding"   ? &options.encoding
                                   : word == "--fields"     ? &options.fields
+                                  : word == "--header"     ? &options.header
                                                            : nullptr;
         if (merge_text) {
             *merge_text = setting_argument(args, i).text;
+            // An empty list would read as none given.
+            if (word == "--fields" && trimmed(*merge_text, " \t").empty())
+                fail("--fields: " + quoted(*merge_text) + " names no field (\"A;B,C\": ';' " +
+                     "between lines, ',' between columns on a line)");
             merge_only.push_back(word);
         } else if (word == "+cp") {
             const std::string text = setting_argument(args, i).text;
@@ -73,6 +85,8 @@ Options parse_options(const std::vector<std::string>& args) {
             options.settings.home_country = setting_argument(args, i);
         } else if (word == "--min-size") {
             options.settings.min_size = setting_argument(args, i);
+        } else if (word == "--language") {
+            options.settings.language = setting_argument(args, i);
         } else if (word == "+fo") {
             // Every word up to the next option is part of the font, so a
             // font named like an unknown option stays a font.

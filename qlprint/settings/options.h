@@ -2,12 +2,12 @@
 //   qlprint name.fil +fo FONT +pl LENGTH +lm LENGTH +pw LENGTH -tm -bm
 // or a merge file of addresses in its place, with how to read it:
 //   qlprint --merge FILE --merge-format csv|vcard --merge-type home|work
-//           --encoding NAME --fields LIST
+//           --encoding NAME --fields LIST --header yes|no
 // and for either, +cp N to print each label N times,
 // and qlprint's own settings, read as text here and checked with the rest
 // of their sources (qlprint/settings.h):
 //   +st STOCK +sl N +xo LENGTH +yo LENGTH +pv FILE.png +va top|centre|bottom
-//   --home-country NAME --min-size POINTS
+//   --home-country NAME --min-size POINTS --language LANG
 #pragma once
 
 #include <optional>
@@ -26,8 +26,8 @@ constexpr int max_copies = 1000;
 struct Options {
     std::string job_file; // or the merge file, "-" for standard input
     bool merge = false;
-    // --merge-format, --merge-type, --encoding, --fields as given.
-    std::string merge_format, merge_type, encoding, fields;
+    // --merge-format, --merge-type, --encoding, --fields, --header as given.
+    std::string merge_format, merge_type, encoding, fields, header;
     int copies = 1; // +cp
     // The font words as given, joined by one blank; empty: the default font.
     std::string font;

@@ -162,8 +162,9 @@ std::map<std::string, double> heights_of(const std::string& pdf) {
 TEST(QlprintMerge, EachLabelFitsOnItsOwn) {
     const std::string long_line = "Wolfeschlegelsteinhausen"; // as long as a job file takes
     ScratchDir dir;
-    const Printed printed = print_merge(
-        dir, "Ann,Oslo\n" + long_line + ",Oslo\nL1,L2,L3,L4,L5,L6,L7\nBo,Lund\n", {"+st", "5160"});
+    const Printed printed =
+        print_merge(dir, "Ann,Oslo\n" + long_line + ",Oslo\nL1,L2,L3,L4,L5,L6,L7\nBo,Lund\n",
+                    {"+st", "5160", "--header", "no"});
     ASSERT_EQ(printed.run.status, 0) << printed.run.err;
     EXPECT_EQ(printed.run.err, "");
     std::map<std::string, double> heights = heights_of(printed.pdf);
@@ -266,8 +267,7 @@ TEST(QlprintMerge, ErrorsPrintNothing) {
         {"a NUL",
          std::string("Name\nA\0\n", 8),
          {},
-         "addresses.csv line 2, byte 2: a NUL character (UTF-16 without a byte order mark? say "
-         "--encoding UTF-16LE)"},
+         "addresses.csv line 2, byte 2: a NUL character; not the text of an address file"},
         {"too many copies",
          "Name\nA\n",
          {"+cp", "1001"},
@@ -276,6 +276,25 @@ TEST(QlprintMerge, ErrorsPrintNothing) {
          "Name\nA\n",
          {"--min-size", "0"},
          "--min-size: \"0\" is not a font size in points (1 to 100)"},
+        {"--fields naming no field",
+         "Name\nA\n",
+         {"--fields", ""},
+         "--fields: \"\" names no field (\"A;B,C\": ';' between lines, ',' between columns on "
+         "a line)"},
+        {"--fields past the columns of a wide export",
+         std::string(38, ',') + "\nA" + std::string(38, ',') + "\n",
+         {"--fields", "1;99"},
+         "--fields: column 99 is not in addresses.csv, whose rows have 39 columns (numbered from "
+         "1)"},
+        {"--merge-type with --fields",
+         "Home Street\n1 Elm St\n",
+         {"--fields", "1", "--merge-type", "home"},
+         "--merge-type: not with --fields, which names the columns printed (name those of the "
+         "home address in it)"},
+        {"--header neither yes nor no",
+         "Name\nA\n",
+         {"--header", "1"},
+         "--header: \"1\" is not yes or no"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +308,8 @@ TEST(QlprintMerge, ErrorsPrintNothing) {
     write_file(dir.file("name.fil"), label_job({{"A", "", ""}}));
     EXPECT_EQ(run_qlprint_binary({"name.fil", "--fields", "1"}, dir.path).err,
               "qlprint: --fields: only with --merge FILE\n");
+    EXPECT_EQ(run_qlprint_binary({"name.fil", "--header", "yes"}, dir.path).err,
+              "qlprint: --header: only with --merge FILE\n");
     EXPECT_EQ(run_qlprint_binary({"--merge"}, dir.path).err,
               "qlprint: --merge: no file named (FILE, or - for standard input)\n");
     EXPECT_EQ(run_qlprint_binary({"--merge", "none.csv"}, dir.path).err,

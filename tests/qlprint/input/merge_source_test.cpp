@@ -192,6 +192,48 @@ TEST(QlprintMergeSource, RecordsSayWhereTheyCameFrom) {
                   "c.vcf: 1 contact has no home address (the first at line 1); not printed"});
 }
 
+// What a CSV holds and does not print is said, each kind in one line:
+// columns of text the header does not know, a part's second column, rows
+// that make no label.
+TEST(QlprintMergeSource, NothingDroppedUnsaid) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        MergeChoice choice;
+        Labels labels;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"columns unknown, an empty one not named",
+         "Name,City,Phone,Fax,\nAnn,Oslo,123,,x\n",
+         {},
+         {{"Ann", "Oslo"}},
+         {"in.csv: left out: Phone, column 5"}},
+        {"a part's second column",
+         "Salutation,First Name,Title\nDr.,Ann,CEO\n",
+         {},
+         {{"Dr. Ann"}},
+         {"in.csv: left out: Title"}},
+        {"rows of nothing known",
+         "Name,City,Phone\nAnn,Oslo,\n,,555\n,,556\n",
+         {},
+         {{"Ann", "Oslo"}},
+         {"in.csv: left out: Phone",
+          "in.csv: 2 rows with nothing in the columns known (the first at line 3); no label for "
+          "them"}},
+        {"a row of nothing in the fields chosen",
+         "a,b,c\n,,x\nd,,\n",
+         MergeChoice{"", "", "", "1;2", ""},
+         {{"a", "b"}, {"d"}},
+         {"in.csv: 1 row with nothing in the fields chosen (line 2); no label for it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reports reports;
+        EXPECT_EQ(lines_of(parse_merge(c.bytes, c.choice, "in.csv", reports)), c.labels);
+        EXPECT_EQ(reports.lines, c.notes);
+    }
+}
+
 TEST(QlprintMergeSource, HostileInputFailsNamingThePlace) {
     const struct {
         const char* what;
@@ -268,6 +310,17 @@ TEST(QlprintMergeSource, HostileInputFailsNamingThePlace) {
          "--merge-type: \"office\" is not home or work"},
         {"an unknown format", "x", MergeChoice{"xls", "", "", "", ""},
          "--merge-format: \"xls\" is not csv or vcard"},
+        {"a column number past the widest row", "a,b,c\nd,e\n", MergeChoice{"", "", "", "2;99", ""},
+         "--fields: column 99 is not in in.csv, whose rows have 3 columns (numbered from 1)"},
+        {"a column named, --header no", "Name\nA\n", MergeChoice{"", "", "", "Name", "", "", "no"},
+         "--fields: names columns by their header, and --header no says there is none"},
+        {"--merge-type with --fields", "Home Street\nA\n", MergeChoice{"", "home", "", "1", ""},
+         "--merge-type: not with --fields, which names the columns printed (name those of the "
+         "home address in it)"},
+        {"an unknown --header", "x", MergeChoice{"", "", "", "", "", "", "maybe"},
+         "--header: \"maybe\" is not yes or no"},
+        {"--header on a vCard", "BEGIN:VCARD\nEND:VCARD\n",
+         MergeChoice{"", "", "", "", "", "", "yes"}, "--header: only for CSV, not for vCard"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,16 +333,55 @@ TEST(QlprintMergeSource, SeparatorsAndHeaderNames) {
     EXPECT_EQ(detect_separator("a\tb,c\tx"), '\t');
     EXPECT_EQ(detect_separator("\"a;b;c\",d\n"), ',');
     EXPECT_EQ(detect_separator("name"), ',');
+    // Excel's first line says the separator and is no row.
+    EXPECT_EQ(detect_separator("sep=;\r\na,b;c\n"), ';');
+    EXPECT_EQ(detect_separator("sep=\t\na,b"), '\t');
+    const CsvTable table = parse_csv("sep=,\na,b\n", ',', "in.csv");
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0].fields, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(table.rows[0].line, 2);
+    EXPECT_EQ(parse_csv("sep=;x\n", ',', "in.csv").rows[0].fields,
+              std::vector<std::string>{"sep=;x"});
     const struct {
         const char* header;
         Part part;
         int address;
     } known[] = {
-        {"  Given_Name ", Part::given, 0},          {"SURNAME", Part::family, 0},
-        {"Home Postal Code", Part::postal_code, 1}, {"Business Street 2", Part::street, 2},
-        {"Work ZipCode", Part::postal_code, 2},     {"Address 3 - Region", Part::region, 13},
-        {"Address 1 - Street", Part::street, 11},   {"address 1", Part::street, 0},
-        {"Country/Region", Part::country, 0},       {"Province", Part::region, 0},
+        {"  Given_Name ", Part::given, 0},
+        {"SURNAME", Part::family, 0},
+        {"Home Postal Code", Part::postal_code, 1},
+        {"Business Street 2", Part::street, 2},
+        {"Work ZipCode", Part::postal_code, 2},
+        {"Address 3 - Region", Part::region, 13},
+        {"Address 1 - Street", Part::street, 11},
+        {"address 1", Part::street, 0},
+        {"Country/Region", Part::country, 0},
+        {"Province", Part::region, 0},
+        // By Unicode case folding and without accents.
+        {"Pais", Part::country, 0},
+        {"PAÍS", Part::country, 0},
+        {"plz", Part::postal_code, 0},
+        {"MIEJSCOWOŚĆ", Part::city, 0},
+        {"Strasse", Part::street, 0},
+        {"STRASSE", Part::street, 0},
+        {"Codigo_Postal", Part::postal_code, 0},
+        {"Citta", Part::city, 0},
+        // Typed by a word before or after the part, or in parentheses.
+        {"Straße geschäftlich 2", Part::street, 2},
+        {"Ort privat", Part::city, 1},
+        {"Rue (bureau)", Part::street, 2},
+        {"Calle del trabajo", Part::street, 2},
+        {"Weiteres/r Land/Region", Part::country, 3},
+        {"Home Address PO Box", Part::po_box, 1},
+        {"Other Address PO Box", Part::po_box, 3},
+        {"Mailing Street", Part::street, 4},
+        {"Mailing Zip/Postal Code", Part::postal_code, 4},
+        {"Shipping City", Part::city, 6},
+        {"State/Region", Part::region, 0},
+        {"Apt/Suite", Part::extended, 0},
+        {"City/State/Zip", Part::city_line, 0},
+        {"Title", Part::prefix, 0},
+        {"Weitere Vornamen", Part::middle, 0},
     };
     for (const auto& k : known) {
         SCOPED_TRACE(k.header);
@@ -298,7 +390,14 @@ TEST(QlprintMergeSource, SeparatorsAndHeaderNames) {
         EXPECT_EQ(role->part, k.part);
         EXPECT_EQ(role->address, k.address);
     }
-    for (const char* unknown : {"E-mail Address", "Phone", "Address 1 - Formatted", "Notes"})
+    // The type of a numbered address, in the words of typed columns.
+    EXPECT_EQ(label_group("* Home"), home_group);
+    EXPECT_EQ(label_group("Geschäftlich"), work_group);
+    EXPECT_EQ(label_group("Arbeit"), work_group);
+    EXPECT_EQ(label_group("Mobile"), 0);
+    for (const char* unknown : {"E-mail Address", "Phone", "Address 1 - Formatted", "Notes",
+                                "Home Phone", "Job Title", "Private", "Office Location",
+                                "Telefon privat", "Weiteres Fax", "Billing Information", ""})
         EXPECT_FALSE(known_column(unknown).has_value()) << unknown;
 }
 
