@@ -158,21 +158,25 @@ std::vector<MergeRecord> chosen_records(const CsvTable& table, const CsvChoice& 
             columns.back().push_back(found);
         }
     }
+    // A country column alone on its line names the home country or not,
+    // as in an address of parts.
+    std::vector<bool> country_lines;
+    for (const auto& line : columns) {
+        const auto role =
+            header && line.size() == 1 ? known_column(field_of(first, line[0])) : std::nullopt;
+        country_lines.push_back(role && role->part == Part::country);
+    }
     Records records;
     Counted empty;
     for (std::size_t r = header ? 1 : 0; r < table.rows.size(); ++r) {
         const CsvRow& row = table.rows[r];
         std::vector<std::string> lines;
-        for (const auto& line : columns) {
+        for (std::size_t l = 0; l < columns.size(); ++l) {
+            const auto& line = columns[l];
             std::string text;
             for (const std::size_t column : line) {
                 const std::string value = flat(field_of(row, column));
-                const auto role = header ? known_column(field_of(first, column)) : std::nullopt;
-                // A country column alone on its line names the home
-                // country or not, as in an address of parts.
-                if (line.size() == 1 && role && role->part == Part::country &&
-                    is_home_country(value, choice.home_country))
-                    continue;
+                if (country_lines[l] && is_home_country(value, choice.home_country)) continue;
                 if (value.find_first_not_of(" \t") == std::string::npos) continue;
                 if (!text.empty()) text += ' ';
                 text += value;

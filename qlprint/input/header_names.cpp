@@ -304,6 +304,17 @@ const std::map<std::string, Part>& parts_by_key() {
     return parts;
 }
 
+// The group words by their keys, made once.
+const std::vector<std::pair<std::string, int>>& group_keys() {
+    static const std::vector<std::pair<std::string, int>> keys = [] {
+        std::vector<std::pair<std::string, int>> list;
+        for (const auto& [words, group] : groups)
+            list.emplace_back(header_key(words), group);
+        return list;
+    }();
+    return keys;
+}
+
 std::optional<Part> part_of(const std::string& key) {
     const auto found = parts_by_key().find(key);
     if (found == parts_by_key().end()) return std::nullopt;
@@ -358,8 +369,8 @@ std::optional<ColumnRole> known_column(const std::string& header) {
             if (const auto found = address_part_of(part)) return ColumnRole{*found, 10 + number};
         }
     }
-    for (const auto& [words, group] : groups) {
-        const std::string rest = without_words(key, header_key(words));
+    for (const auto& [words, group] : group_keys()) {
+        const std::string rest = without_words(key, words);
         if (rest.empty()) continue;
         if (const auto part = address_part_of(rest)) return ColumnRole{*part, group};
     }
@@ -368,8 +379,7 @@ std::optional<ColumnRole> known_column(const std::string& header) {
 
 int label_group(const std::string& label) {
     const std::string key = header_key(label);
-    for (const auto& [words, group] : groups)
-        if (!without_words(key, header_key(words)).empty() || key == header_key(words))
-            return group;
+    for (const auto& [words, group] : group_keys())
+        if (key == words || !without_words(key, words).empty()) return group;
     return 0;
 }
