@@ -1,5 +1,6 @@
 #include "qlprint/input/csv_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <utility>
@@ -86,7 +87,8 @@ std::string listed(const std::vector<std::string>& names) {
     return text;
 }
 
-// "2 rows make no label (the first at line 5)": rows counted for a report.
+// Rows counted for a report: "2 rows with nothing in the fields chosen (the
+// first at line 5); no label for them".
 struct Counted {
     int rows = 0, first_line = 0;
     void add(int line) {
