@@ -105,24 +105,37 @@ Contact contact_of(const std::vector<VcardProperty>& card, int begun,
             reading.lists = property.value.find("2.1") == std::string::npos;
     Contact contact;
     contact.line = begun;
-    for (const VcardProperty* property : chosen(card, "FN", reading, true))
+    const std::vector<const VcardProperty*> addresses = chosen(card, "ADR", reading, false);
+    for (const VcardProperty* property : addresses)
+        contact.addresses.push_back(address_of(*property, reading));
+
+    // The name and company follow the address: where no language wanted
+    // is there, the first address's language comes next, so a card reads
+    // in one language whatever order its alternatives are in.
+    std::vector<std::string> card_languages = languages;
+    for (const VcardProperty* property : addresses)
+        if (!property->language.empty()) {
+            for (const std::string& tag : language_tags(property->language))
+                card_languages.push_back(tag);
+            break;
+        }
+    const CardReading names{reading.lists, card_languages, name};
+    for (const VcardProperty* property : chosen(card, "FN", names, true))
         contact.name = decoded(*property, unescaped(property->value), name);
-    for (const VcardProperty* property : chosen(card, "N", reading, true)) {
-        const auto parts = components(*property, reading, " ");
+    for (const VcardProperty* property : chosen(card, "N", names, true)) {
+        const auto parts = components(*property, names, " ");
         contact.family = component(parts, 0);
         contact.given = component(parts, 1);
         contact.middle = component(parts, 2);
         contact.prefix = component(parts, 3);
         contact.suffix = component(parts, 4);
     }
-    for (const VcardProperty* property : chosen(card, "ORG", reading, true))
-        contact.company = component(components(*property, reading, ", "), 0);
+    for (const VcardProperty* property : chosen(card, "ORG", names, true))
+        contact.company = component(components(*property, names, ", "), 0);
     for (const VcardProperty& property : card)
         if (property.name == "X-ABSHOWAS")
             contact.shown_as_company = same_word(property.value, "COMPANY");
 
-    for (const VcardProperty* property : chosen(card, "ADR", reading, false))
-        contact.addresses.push_back(address_of(*property, reading));
     // A 3.0 LABEL is the address lines where no ADR of its types has
     // parts: it fills the first empty ADR of them, else is one itself.
     for (const VcardProperty* property : chosen(card, "LABEL", reading, false)) {

@@ -179,6 +179,18 @@ TEST(QlprintVcard, AlternativesAreOneInTheLanguageWanted) {
     EXPECT_EQ(read(bytes, in_language("fr:el")).front(),
               (std::vector<std::string>{"A", "Ερμού 10", "Αθήνα 10563", "Ελλάδα"}));
     EXPECT_EQ(read(bytes).front(), read(bytes, in_language("fr")).front());
+
+    // With no language wanted there, the name and company follow the
+    // address's, whatever order their alternatives are in.
+    const std::string reversed =
+        "BEGIN:VCARD\nVERSION:4.0\nFN;ALTID=1;LANGUAGE=en:Taro\nFN;ALTID=1;LANGUAGE=ja:太郎\n"
+        "ORG;ALTID=2;LANGUAGE=en:Sakura\nORG;ALTID=2;LANGUAGE=ja:桜\n"
+        "ADR;ALTID=3;LANGUAGE=ja:;;丸の内1;東京;;;\nADR;ALTID=3;LANGUAGE=en:;;Marunouchi "
+        "1;Tokyo;;;\n"
+        "END:VCARD\n";
+    EXPECT_EQ(read(reversed, in_language("fr")), (Labels{{"太郎", "桜", "丸の内1", "東京"}}));
+    EXPECT_EQ(read(reversed, in_language("en")),
+              (Labels{{"Taro", "Sakura", "Marunouchi 1", "Tokyo"}}));
 }
 
 } // namespace
