@@ -101,6 +101,13 @@ struct Counted {
     }
 };
 
+// A postal code without the apostrophe an export puts before it (Shopify's
+// "'02108") so that a spreadsheet keeps its leading zeros: no postal code
+// begins with one.
+std::string without_text_mark(const std::string& value) {
+    return value.starts_with('\'') ? value.substr(1) : value;
+}
+
 // Whether some row after the first holds text in column.
 bool holds_text(const CsvTable& table, std::size_t column) {
     for (std::size_t r = 1; r < table.rows.size(); ++r)
@@ -265,7 +272,7 @@ std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice&
             case Part::city_line:
             case Part::city: address.city = value; break;
             case Part::region: address.region = value; break;
-            case Part::postal_code: address.postal_code = value; break;
+            case Part::postal_code: address.postal_code = without_text_mark(value); break;
             case Part::country: address.country = value; break;
             case Part::type: address.type = type_named(value); break;
             }

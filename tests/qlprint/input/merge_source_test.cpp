@@ -384,6 +384,9 @@ TEST(QlprintMergeSource, SeparatorsAndHeaderNames) {
         {"State/Region", Part::region, 0},
         {"Apt/Suite", Part::extended, 0},
         {"City/State/Zip", Part::city_line, 0},
+        {"Default Address Address1", Part::street, 7},
+        {"Default Address Province Code", Part::region, 7},
+        {"Street Address 2", Part::street, 0},
         {"Title", Part::prefix, 0},
         {"Weitere Vornamen", Part::middle, 0},
     };
