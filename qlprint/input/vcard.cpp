@@ -1,5 +1,9 @@
 #include "qlprint/input/vcard.h"
 
+#include <array>
+#include <deque>
+#include <map>
+
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/language.h"
 #include "qlprint/input/vcard_property.h"
@@ -51,16 +55,21 @@ AddressType address_type(const VcardProperty& property) {
 std::vector<const VcardProperty*> chosen(const std::vector<VcardProperty>& card, const char* key,
                                          const CardReading& reading, bool one_alone) {
     std::vector<std::vector<const VcardProperty*>> sets;
+    std::map<std::string, std::size_t> by_altid; // the set of each ALTID
     for (const VcardProperty& property : card) {
         if (property.name != key) continue;
-        std::vector<const VcardProperty*>* set = nullptr;
-        for (auto& other : sets)
-            if (one_alone || (!property.altid.empty() && other[0]->altid == property.altid))
-                set = &other;
-        if (set)
-            set->push_back(&property);
-        else
-            sets.push_back({&property});
+        if (one_alone && !sets.empty()) {
+            sets[0].push_back(&property);
+            continue;
+        }
+        if (!property.altid.empty()) {
+            const auto [at, added] = by_altid.emplace(property.altid, sets.size());
+            if (!added) {
+                sets[at->second].push_back(&property);
+                continue;
+            }
+        }
+        sets.push_back({&property});
     }
     std::vector<const VcardProperty*> values;
     for (const auto& set : sets) {
@@ -138,24 +147,29 @@ Contact contact_of(const std::vector<VcardProperty>& card, int begun,
 
     // A 3.0 LABEL is the address lines where no ADR of its types has
     // parts: it fills the first empty ADR of them, else is one itself.
+    // Kept per type (the flags' four values), so a card of many is read
+    // in one pass.
+    std::array<std::deque<std::size_t>, 4> empty;
+    std::array<bool, 4> has_parts{};
+    for (std::size_t k = 0; k < contact.addresses.size(); ++k) {
+        const auto type = static_cast<unsigned>(contact.addresses[k].type);
+        if (contact.addresses[k].empty())
+            empty[type].push_back(k);
+        else
+            has_parts[type] = true;
+    }
     for (const VcardProperty* property : chosen(card, "LABEL", reading, false)) {
         PostalAddress label;
         label.type = address_type(*property);
         label.line = property->line;
         label.lines = {decoded(*property, unescaped(property->value), name)};
-        PostalAddress* empty = nullptr;
-        bool has_parts = false;
-        for (PostalAddress& address : contact.addresses) {
-            if (address.type != label.type) continue;
-            if (!address.empty())
-                has_parts = true;
-            else if (!empty)
-                empty = &address;
-        }
-        if (empty)
-            empty->lines = label.lines;
-        else if (!has_parts)
+        const auto type = static_cast<unsigned>(label.type);
+        if (!empty[type].empty()) {
+            contact.addresses[empty[type].front()].lines = label.lines;
+            empty[type].pop_front();
+        } else if (!has_parts[type]) {
             contact.addresses.push_back(std::move(label));
+        }
     }
     return contact;
 }
