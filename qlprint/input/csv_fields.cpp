@@ -115,6 +115,24 @@ bool holds_text(const CsvTable& table, std::size_t column) {
     return false;
 }
 
+bool has_digit(const CsvRow& row) {
+    for (const std::string& field : row.fields)
+        if (field.find_first_of("0123456789") != std::string::npos) return true;
+    return false;
+}
+
+// Whether the first row, of no name known, is a header by its look: every
+// field of it filled, none with a digit, and some row after it with one.
+bool looks_like_header(const CsvTable& table) {
+    const CsvRow& first = table.rows.front();
+    for (const std::string& field : first.fields)
+        if (trimmed(field, " \t").empty()) return false;
+    if (has_digit(first)) return false;
+    for (std::size_t r = 1; r < table.rows.size(); ++r)
+        if (has_digit(table.rows[r])) return true;
+    return false;
+}
+
 // Whether the first row is a header: as --header says, else with a
 // column named in --fields, else when it names a column known.
 bool has_header(const CsvChoice& choice, bool by_name, bool known) {
@@ -312,10 +330,18 @@ std::vector<MergeRecord> csv_records(const CsvTable& table, const CsvChoice& cho
     if (!choice.fields.empty()) return chosen_records(table, choice, name, known, reports);
     const bool header = has_header(choice, false, known);
     if (header && known) return contact_records(table, choice, name, reports);
-    if (!header && choice.header.empty())
-        notice(reports, name + ": line " + std::to_string(first.line) + " names no column known (" +
-                            listed(first.fields) +
-                            "), so it is taken as an address and each column printed as a "
-                            "line; --fields chooses the columns, --header yes skips the line");
+    if (!choice.header.empty()) return column_records(table, header);
+    // Names of no known export: a first row without a digit, over rows
+    // with them (house numbers, postal codes), is a header all the same.
+    const std::string said = name + ": line " + std::to_string(first.line) +
+                             " names no column known (" + listed(first.fields) + ")";
+    if (looks_like_header(table)) {
+        notice(reports, said + " and, unlike the rows after it, holds no digit: taken for a "
+                               "header, not printed, and each column printed as a line; --fields "
+                               "chooses the columns, --header no prints the line");
+        return column_records(table, true);
+    }
+    notice(reports, said + ", so it is taken as an address and each column printed as a line; "
+                           "--fields chooses the columns, --header yes skips the line");
     return column_records(table, header);
 }
