@@ -259,6 +259,11 @@ std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice&
         if (!roles[k] && holds_text(table, k))
             left_out.push_back(first.fields[k].empty() ? "column " + std::to_string(k + 1)
                                                        : first.fields[k]);
+    // Fields past the header's last column have no name to be read by.
+    const std::size_t widest = widest_row(table);
+    for (std::size_t k = first.fields.size(); k < widest; ++k)
+        if (holds_text(table, k))
+            left_out.push_back("column " + std::to_string(k + 1) + " (past the header)");
     if (!left_out.empty()) notice(reports, name + ": left out: " + listed(left_out));
 
     RecordList list;
