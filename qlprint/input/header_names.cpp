@@ -259,6 +259,11 @@ constexpr std::pair<const char*, int> groups[] = {
     {"Altro", 3},
     {"Overig", 3},
     {"Arbeit", work_group},
+    // Spanish and Italian Outlook: "Ciudad de residencia", "Via (uff.)".
+    {"Del domicilio", home_group},
+    {"De residencia", home_group},
+    {"Ab", home_group},
+    {"Uff", work_group},
     {"Mailing", 4},
     {"Billing", 5},
     {"Shipping", 6},
