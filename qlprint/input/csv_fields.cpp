@@ -246,6 +246,19 @@ std::vector<std::optional<ColumnRole>> header_roles(const CsvRow& first) {
                 role.reset();
         roles.push_back(role);
     }
+    // Beside typed addresses, a plain column of a city alone is no address:
+    // German Outlook's "Ort" is a contact's place of meeting, beside its
+    // "Ort geschäftlich" and "Ort privat".
+    int typed = 0, plain = 0;
+    std::size_t city = roles.size();
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        if (!roles[k] || roles[k]->part < Part::street || roles[k]->part == Part::type) continue;
+        if (roles[k]->address != 0)
+            ++typed;
+        else if (++plain == 1 && roles[k]->part == Part::city)
+            city = k;
+    }
+    if (typed > 0 && plain == 1 && city < roles.size()) roles[city].reset();
     return roles;
 }
 
