@@ -287,7 +287,7 @@ std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice&
         contact.line = row.line;
         std::map<int, PostalAddress> addresses;
         std::vector<int> order; // the addresses in the order of their first columns
-        std::map<int, std::vector<std::string>> extended, po_boxes;
+        std::map<int, std::vector<std::string>> extended, po_boxes, whole;
         for (std::size_t k = 0; k < roles.size(); ++k) {
             if (!roles[k]) continue;
             const std::string& value = field_of(row, k);
@@ -304,6 +304,7 @@ std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice&
             case Part::street: address.street.push_back(value); break;
             case Part::extended: extended[roles[k]->address].push_back(value); break;
             case Part::po_box: po_boxes[roles[k]->address].push_back(value); break;
+            case Part::whole: whole[roles[k]->address].push_back(value); break;
             // A city line written whole stands where the parts' line does.
             case Part::city_line:
             case Part::city: address.city = value; break;
@@ -320,6 +321,14 @@ std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice&
                 address.street.push_back(line);
             for (const std::string& line : po_boxes[number])
                 address.street.push_back(line);
+            // An address in one cell is its lines where the row has no
+            // part of it (a last line naming the home country left off),
+            // its street lines before a city line of their own; beside
+            // street lines it repeats them, as Google's "Formatted" does.
+            if (address.empty())
+                address.lines = whole[number];
+            else if (address.street.empty())
+                address.street = whole[number];
             if (number == home_group) address.type = AddressType::home;
             if (number == work_group) address.type = AddressType::work;
             address.line = row.line;

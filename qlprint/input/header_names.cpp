@@ -75,9 +75,6 @@ const std::vector<std::pair<Part, std::vector<const char*>>>& names() {
           "Street Address",
           "Street Address 2",
           "Street Address 3",
-          "Mailing Address",
-          "Postal Address",
-          "Full Address",
           "Address 1",
           "Address 2",
           "Address 3",
@@ -199,6 +196,10 @@ const std::vector<std::pair<Part, std::vector<const char*>>>& names() {
                          "Nazione",        "Stato",
                          "Land/Regio",     "País/Região",
                          "Kraj",           "Kraj/Region"}},
+        // A whole address in one cell, of several lines.
+        {Part::whole,
+         {"Mailing Address", "Postal Address", "Full Address", "Adresse complète", "Postanschrift",
+          "Dirección postal", "Indirizzo completo", "Postadres"}},
         // A city line in one cell.
         {Part::city_line,
          {"City/State/Zip", "City State Zip", "City, State Zip", "City, State, Zip",

@@ -24,6 +24,7 @@ enum class Part {
     postal_code,
     country,
     city_line, // "City/State/Zip" in one cell
+    whole,     // "Mailing Address": the address's lines in one cell
     type
 };
 

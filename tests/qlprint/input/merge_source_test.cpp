@@ -155,6 +155,10 @@ TEST(QlprintMergeSource, RealExports) {
          "Name,Country\nA,Norway\nB,Sweden\n",
          MergeChoice{"", "", "", "Name;Country", "norway"},
          {{"A"}, {"B", "Sweden"}}},
+        {"an address in one cell beside its street lines repeats them: not printed twice",
+         "Name,Street,City,Mailing Address\nAnn,1 Elm St,Troy,\"1 Elm St\nTroy\"\n",
+         {},
+         {{"Ann", "1 Elm St", "Troy"}}},
         {"--fields without a header",
          "a,b,c\n",
          MergeChoice{"", "", "", "3;1,2", ""},
@@ -396,6 +400,7 @@ TEST(QlprintMergeSource, SeparatorsAndHeaderNames) {
         {"Default Address Address1", Part::street, 7},
         {"Default Address Province Code", Part::region, 7},
         {"Street Address 2", Part::street, 0},
+        {"Mailing Address", Part::whole, 0},
         {"Title", Part::prefix, 0},
         {"Weitere Vornamen", Part::middle, 0},
     };
