@@ -20,6 +20,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <glib.h>
+
 #include "tests/support/files.h"
 #ifdef __SANITIZE_ADDRESS__
 // As in the program: fontconfig's patterns, kept to the end, are no leak.
@@ -354,4 +356,18 @@ std::string pdf_text_in(const std::string& pdf, int page, double x, double y, do
     return tool_output({"pdftotext", "-layout", "-enc", "UTF-8", "-f", std::to_string(page), "-l",
                         std::to_string(page), "-x", std::to_string(left), "-y", std::to_string(top),
                         "-W", std::to_string(w), "-H", std::to_string(h), pdf, "-"});
+}
+
+std::string utf16_bytes(const std::string& text, bool little, bool byte_order_mark) {
+    glong units = 0;
+    gunichar2* utf16 =
+        g_utf8_to_utf16(text.c_str(), static_cast<glong>(text.size()), nullptr, &units, nullptr);
+    std::string out = byte_order_mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (glong i = 0; utf16 && i < units; ++i) {
+        const char high = static_cast<char>(utf16[i] >> 8),
+                   low = static_cast<char>(utf16[i] & 0xFF);
+        out += little ? std::string{low, high} : std::string{high, low};
+    }
+    g_free(utf16);
+    return out;
 }

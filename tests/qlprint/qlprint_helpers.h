@@ -30,6 +30,10 @@ std::vector<std::string> directory_entries(const std::string& path);
 // line ending in CR LF. The lines are code page 437 bytes.
 std::string label_job(const std::vector<std::vector<std::string>>& labels);
 
+// UTF-8 text as UTF-16, little or big endian, with or without a byte
+// order mark: a file as a spreadsheet saves it.
+std::string utf16_bytes(const std::string& text, bool little, bool byte_order_mark);
+
 struct RunResult {
     int status = -1; // the exit status; -1 when a signal or the time bound ended it
     int signal = 0;  // the signal that ended it, if one did

@@ -10,6 +10,7 @@
 #include "qlprint/input/csv_fields.h"
 #include "qlprint/input/merge_source.h"
 #include "qlprint/input/text_encoding.h"
+#include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ std::string failure_of(const std::string& bytes, const MergeChoice& choice = {})
         return failure.message;
     }
     return "(no failure)";
-}
-
-// text as UTF-16 with its byte order mark; text is ASCII or two-byte UTF-8.
-std::string utf16(const std::string& text, bool little) {
-    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned code = static_cast<unsigned char>(text[i]);
-        if (code >= 0xC0)
-            code = (code & 0x1F) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3F);
-        const char high = static_cast<char>(code >> 8), low = static_cast<char>(code & 0xFF);
-        out += little ? std::string{low, high} : std::string{high, low};
-    }
-    return out;
 }
 
 struct Shape {
@@ -108,12 +96,15 @@ TEST(QlprintMergeSource, RealExports) {
          {},
          {{"Jane Doe", "Doe Ltd", "Flat 2", "3 High St", "Leeds LS1 4AP", "UK"}}},
         {"a spreadsheet's Unicode text, UTF-16 LE with tabs",
-         utf16("Name\tAddress 1\tAddress 2\tCity\tPostal Code\tCountry\r\n"
-               "Søren Ås\tNørregade 1\t\tKøbenhavn\t1165\tDenmark\r\n",
-               true),
+         utf16_bytes("Name\tAddress 1\tAddress 2\tCity\tPostal Code\tCountry\r\n"
+                     "Søren Ås\tNørregade 1\t\tKøbenhavn\t1165\tDenmark\r\n",
+                     true, true),
          MergeChoice{"", "", "", "", "denmark"},
          {{"Søren Ås", "Nørregade 1", "København 1165"}}},
-        {"UTF-16 BE", utf16("Name,City\nÉlodie,Orléans\n", false), {}, {{"Élodie", "Orléans"}}},
+        {"UTF-16 BE",
+         utf16_bytes("Name,City\nÉlodie,Orléans\n", false, true),
+         {},
+         {{"Élodie", "Orléans"}}},
         {"home and business addresses, each a label",
          outlook_header + outlook_row,
          {},

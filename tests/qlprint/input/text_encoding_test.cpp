@@ -6,21 +6,9 @@
 #include "qlprint/diagnostics.h"
 #include "qlprint/input/merge_source.h"
 #include "qlprint/input/text_encoding.h"
+#include "tests/qlprint/qlprint_helpers.h"
 
 namespace {
-
-// text (ASCII or two-byte UTF-8) as UTF-16 without a byte order mark.
-std::string utf16(const std::string& text, bool little) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned code = static_cast<unsigned char>(text[i]);
-        if (code >= 0xC0)
-            code = (code & 0x1F) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3F);
-        const char high = static_cast<char>(code >> 8), low = static_cast<char>(code & 0xFF);
-        out += little ? std::string{low, high} : std::string{high, low};
-    }
-    return out;
-}
 
 std::vector<std::vector<std::string>> read(const std::string& bytes,
                                            const MergeChoice& choice = {}) {
@@ -43,14 +31,16 @@ std::string failure_of(const std::string& bytes, const MergeChoice& choice = {})
 TEST(QlprintTextEncoding, Utf16WithoutAMarkIsToldByItsNuls) {
     const std::string csv = "Name\tCity\r\nSøren\tKøbenhavn\r\n";
     const std::string vcf = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoë\r\nEND:VCARD\r\n";
-    EXPECT_EQ(utf16_without_mark(utf16(csv, true)), "UTF-16LE");
-    EXPECT_EQ(utf16_without_mark(utf16(csv, false)), "UTF-16BE");
-    EXPECT_EQ(read(utf16(csv, true)),
+    EXPECT_EQ(utf16_without_mark(utf16_bytes(csv, true, false)), "UTF-16LE");
+    EXPECT_EQ(utf16_without_mark(utf16_bytes(csv, false, false)), "UTF-16BE");
+    EXPECT_EQ(read(utf16_bytes(csv, true, false)),
               (std::vector<std::vector<std::string>>{{"Søren", "København"}}));
-    EXPECT_EQ(read(utf16(vcf, false)), (std::vector<std::vector<std::string>>{{"Zoë"}}));
+    EXPECT_EQ(read(utf16_bytes(vcf, false, false)),
+              (std::vector<std::vector<std::string>>{{"Zoë"}}));
     MergeChoice vcard;
     vcard.format = "vcard";
-    EXPECT_EQ(read(utf16(vcf, true), vcard), (std::vector<std::vector<std::string>>{{"Zoë"}}));
+    EXPECT_EQ(read(utf16_bytes(vcf, true, false), vcard),
+              (std::vector<std::vector<std::string>>{{"Zoë"}}));
     // Text in 8 bits with a NUL or two, and Chinese in UTF-8, are no UTF-16.
     for (const std::string& other : {std::string("Name,City\nA,B\0\0C\0\n", 18),
                                      std::string("名前,住所\n山田,東京\n"), std::string("A")})
@@ -65,11 +55,11 @@ TEST(QlprintTextEncoding, FaultsOfUtf16SayTheLineAUserCounts) {
         std::string message;
     } cases[] = {
         {"cut short on its second line",
-         utf16("Name\r\nAnn\r\nBo", true) + "x",
+         utf16_bytes("Name\r\nAnn\r\nBo", true, false) + "x",
          {},
          "in.csv line 3 (byte 27 of the file): the file ends inside a character of UTF-16LE"},
-        {"read as 8 bits by a wrong --encoding: the hint", utf16("Name\r\nBo\r\n", true),
-         MergeChoice{"", "", "LATIN1", "", ""},
+        {"read as 8 bits by a wrong --encoding: the hint",
+         utf16_bytes("Name\r\nBo\r\n", true, false), MergeChoice{"", "", "LATIN1", "", ""},
          "in.csv line 1 (byte 2 of the file): a NUL character; this looks like UTF-16LE "
          "(--encoding UTF-16LE)"},
     };
