@@ -61,3 +61,16 @@ std::string folded(std::string_view text) {
     g_free(fold);
     return result;
 }
+
+std::string without_accents(std::string_view text) {
+    gchar* decomposed =
+        g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_ALL);
+    if (!decomposed) return std::string(text);
+    std::string kept;
+    for (const gchar* p = decomposed; *p; p = g_utf8_next_char(p)) {
+        if (g_unichar_type(g_utf8_get_char(p)) == G_UNICODE_NON_SPACING_MARK) continue;
+        kept.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+    g_free(decomposed);
+    return kept;
+}

@@ -40,3 +40,9 @@ std::size_t character_count(std::string_view text);
 // alike), for comparing names; text that is not UTF-8 has only its ASCII
 // letters folded.
 std::string folded(std::string_view text);
+
+// text without its accents, for comparing names as people write them: in
+// compatibility form, decomposed (a full-width letter is the letter, "é"
+// is "e" and its mark), the combining marks left out; text that is not
+// UTF-8 as it is.
+std::string without_accents(std::string_view text);

@@ -1,6 +1,5 @@
 #include "qlprint/input/address.h"
 
-#include <glib.h>
 #include <string_view>
 
 #include "qlprint/text.h"
@@ -37,15 +36,11 @@ std::string city_line(const PostalAddress& address) {
     return line;
 }
 
-// text as names are compared: one form of each character (NFKC: a
-// decomposed "o" and its diaeresis, a full-width letter), case folded.
+// text as names are compared: without accents, in one form of each
+// character (a decomposed "o" and its diaeresis, a full-width letter),
+// case folded: "osterreich" is "Österreich".
 std::string name_key(std::string_view text) {
-    gchar* normal =
-        g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_ALL_COMPOSE);
-    if (!normal) return folded(text); // not UTF-8
-    std::string key = folded(normal);
-    g_free(normal);
-    return key;
+    return folded(without_accents(text));
 }
 
 // The lines of contact's address (null: none): name, company, street lines

@@ -1,7 +1,6 @@
 #include "qlprint/input/header_names.h"
 
 #include <charconv>
-#include <glib.h>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -274,22 +273,6 @@ constexpr std::pair<const char*, int> groups[] = {
     {"Rechnung", 5},
     {"Liefer", 6},
 };
-
-// The key of text, its accents dropped: decomposed, the combining marks
-// left out.
-std::string without_accents(const std::string& text) {
-    gchar* decomposed =
-        g_utf8_normalize(text.c_str(), static_cast<gssize>(text.size()), G_NORMALIZE_NFD);
-    if (!decomposed) return text; // not UTF-8: compared as it is
-    std::string kept;
-    for (const gchar* p = decomposed; *p; p = g_utf8_next_char(p)) {
-        const gunichar c = g_utf8_get_char(p);
-        if (g_unichar_type(c) == G_UNICODE_NON_SPACING_MARK) continue;
-        kept.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
-    }
-    g_free(decomposed);
-    return kept;
-}
 
 const std::map<std::string, Part>& parts_by_key() {
     static const std::map<std::string, Part> parts = [] {

@@ -141,6 +141,13 @@ TEST(QlprintVcard, HomeCountriesFoldedByUnicodeRules) {
                   (Labels{{"A", "Tverskaya 7", "Moskva 125009"}}))
             << home;
     EXPECT_EQ(read(bytes, MergeChoice{"", "", "", "", "Russia"}).front().back(), "Россия");
+    // Without accents, as people type a name: "Osterreich" is "Österreich",
+    // and a decomposed O with its diaeresis the composed one.
+    const std::string austria = card("ADR:;;Lindenstraße 3;Wien;;1010;Österreich\n");
+    for (const char* home : {"osterreich", "OSTERREICH", "O\xCC\x88sterreich"})
+        EXPECT_EQ(read(austria, MergeChoice{"", "", "", "", home}),
+                  (Labels{{"A", "Lindenstraße 3", "Wien 1010"}}))
+            << home;
 }
 
 TEST(QlprintVcard, FaultsNameTheLineAUserCounts) {
