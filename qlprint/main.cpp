@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     environment.settings.min_size = std::getenv("QLPRINT_MIN_SIZE");
     environment.settings.language = std::getenv("QLPRINT_LANGUAGE");
     environment.settings.locale = {std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
-                                   std::getenv("LC_MESSAGES"), std::getenv("LANG")};
+                                   std::getenv("LC_MESSAGES"), std::getenv("LANG"),
+                                   std::getenv("LC_ADDRESS")};
     environment.settings.xdg_config_home = std::getenv("XDG_CONFIG_HOME");
     environment.settings.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");
     environment.settings.xdg_cache_home = std::getenv("XDG_CACHE_HOME");

@@ -111,7 +111,8 @@ size=$(du -sk --apparent-size "$stage/usr" | cut -f1)
   sed '/^Description:/,$d' "$tree/debian-control"
   echo "Architecture: $arch"
   echo "Installed-Size: $size"
-  echo "Depends: $depends"
+  # The country names a merge's addresses are read by, and printed in.
+  echo "Depends: $depends, iso-codes"
   sed -n '/^Description:/,$p' "$tree/debian-control"
 } >"$stage/DEBIAN/control"
 chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"

@@ -20,7 +20,8 @@ clang_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=ON -DQLABELS_WERROR=ON -DQLABE
 
 packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libbenchmark-dev libvterm-dev
-          libpango1.0-dev libcairo2-dev libxml2-dev libcups2-dev fonts-dejavu-core poppler-utils scdoc)
+          libpango1.0-dev libcairo2-dev libxml2-dev libcups2-dev libjson-glib-dev iso-codes
+          fonts-dejavu-core poppler-utils scdoc)
 
 # What only the tests need: a print server and its lp, for the test that
 # prints to a real one, with its filters (cups, cups-filters), the label

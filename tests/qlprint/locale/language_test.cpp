@@ -2,7 +2,7 @@
 // gettext finds them, --language's lists, and which alternative matches.
 #include <gtest/gtest.h>
 
-#include "qlprint/input/language.h"
+#include "qlprint/locale/language.h"
 
 namespace {
 
@@ -27,6 +27,30 @@ TEST(QlprintLanguage, TheLocaleAsGettextReadsIt) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(locale_languages(c.environment), c.languages);
     }
+}
+
+TEST(QlprintLanguage, TheLocalesTerritory) {
+    const struct {
+        LocaleEnvironment environment;
+        const char* territory;
+    } cases[] = {
+        {{}, ""},
+        {{nullptr, nullptr, nullptr, "de_DE.UTF-8"}, "DE"},
+        {{nullptr, nullptr, nullptr, "sr_RS@latin"}, "RS"},
+        {{nullptr, nullptr, nullptr, "en_gb"}, "GB"},
+        // LC_ALL over LC_ADDRESS over LANG; LANGUAGE and LC_MESSAGES are no territory.
+        {{"fr_FR", nullptr, "ja_JP", "de_DE", "it_CH.UTF-8"}, "CH"},
+        {{nullptr, "pt_BR.UTF-8", nullptr, "de_DE", "it_CH"}, "BR"},
+        {{nullptr, "C", nullptr, "de_DE", nullptr}, ""},
+        {{nullptr, nullptr, nullptr, "C.UTF-8"}, ""},
+        {{nullptr, nullptr, nullptr, "POSIX"}, ""},
+        {{nullptr, nullptr, nullptr, "de"}, ""},
+        {{nullptr, nullptr, nullptr, "es_419.UTF-8"}, ""},
+        {{nullptr, nullptr, nullptr, "", ""}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(locale_territory(c.environment), c.territory)
+            << (c.environment.lang ? c.environment.lang : "(no LANG)");
 }
 
 TEST(QlprintLanguage, TagsOfAListAndTheirMatch) {

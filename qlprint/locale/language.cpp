@@ -1,4 +1,6 @@
-#include "qlprint/input/language.h"
+#include "qlprint/locale/language.h"
+
+#include <cstring>
 
 namespace {
 
@@ -80,6 +82,25 @@ std::string locale_languages(const LocaleEnvironment& environment) {
     if (set(environment.language) && !language_tags(environment.language).empty())
         return environment.language;
     return locale ? locale : "";
+}
+
+std::string locale_territory(const LocaleEnvironment& environment) {
+    auto set = [](const char* value) { return value && *value; };
+    const char* locale = set(environment.lc_all)       ? environment.lc_all
+                         : set(environment.lc_address) ? environment.lc_address
+                         : set(environment.lang)       ? environment.lang
+                                                       : nullptr;
+    if (!locale) return "";
+    // language[_TERRITORY][.codeset][@modifier]
+    const std::string_view name = std::string_view(locale).substr(0, std::strcspn(locale, ".@"));
+    const std::size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos) return "";
+    std::string territory(name.substr(underscore + 1));
+    for (char& c : territory) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') return "";
+    }
+    return territory.size() == 2 ? territory : "";
 }
 
 std::size_t language_rank(const std::vector<std::string>& wanted, std::string_view text) {

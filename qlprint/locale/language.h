@@ -26,8 +26,14 @@ struct LocaleEnvironment {
     const char* lc_all = nullptr;
     const char* lc_messages = nullptr;
     const char* lang = nullptr;
+    const char* lc_address = nullptr; // for the territory
 };
 std::string locale_languages(const LocaleEnvironment& environment);
+
+// The territory of the locale addresses are written in: that of the
+// first set of LC_ALL, LC_ADDRESS and LANG, upper case ("DE" of
+// "de_DE.UTF-8"); empty for C, POSIX or a locale of no territory.
+std::string locale_territory(const LocaleEnvironment& environment);
 
 // How well tag matches wanted (tags as language_tags makes them), lower
 // better: the whole tag at the first place it is wanted, then its primary
