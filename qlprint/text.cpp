@@ -74,3 +74,27 @@ std::string without_accents(std::string_view text) {
     g_free(decomposed);
     return kept;
 }
+
+std::string capitals(std::string_view text) {
+    if (first_invalid_utf8(text) != std::string_view::npos) return std::string(text);
+    gchar* upper = g_utf8_strup(text.data(), static_cast<gssize>(text.size()));
+    gchar* decomposed = g_utf8_normalize(upper, -1, G_NORMALIZE_DEFAULT);
+    g_free(upper);
+    if (!decomposed) return std::string(text);
+    std::string kept;
+    bool greek = false; // the last letter was Greek
+    for (const gchar* p = decomposed; *p; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if (g_unichar_type(c) == G_UNICODE_NON_SPACING_MARK) {
+            if (greek && c != 0x0308) continue; // tonos, breathings; not the diaeresis
+        } else {
+            greek = g_unichar_get_script(c) == G_UNICODE_SCRIPT_GREEK;
+        }
+        kept.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+    g_free(decomposed);
+    gchar* composed = g_utf8_normalize(kept.c_str(), -1, G_NORMALIZE_DEFAULT_COMPOSE);
+    std::string result = composed ? composed : kept;
+    g_free(composed);
+    return result;
+}

@@ -46,3 +46,8 @@ std::string folded(std::string_view text);
 // is "e" and its mark), the combining marks left out; text that is not
 // UTF-8 as it is.
 std::string without_accents(std::string_view text);
+
+// text in capital letters by Unicode's rules, as a post wants a city or a
+// country: "MALMÖ", "ΑΘΗΝΑ" (Greek capitals are written without their
+// accents, a diaeresis kept); text that is not UTF-8 as it is.
+std::string capitals(std::string_view text);

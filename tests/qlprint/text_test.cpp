@@ -140,3 +140,29 @@ TEST(QlprintText, FoldingAndCountingGoByCharacters) {
                               "b"),
               3u);
 }
+
+namespace {
+
+TEST(QlprintText, CapitalsAsAPostWritesThem) {
+    const struct {
+        const char* text;
+        const char* capitals;
+    } cases[] = {
+        {"Malmö", "MALMÖ"},
+        {"straße", "STRASSE"},
+        {"Αθήνα", "ΑΘΗΝΑ"}, // Greek capitals without the tonos
+        {"Ελλάδα", "ΕΛΛΑΔΑ"},
+        {"Καϊμάκι", "ΚΑΪΜΑΚΙ"}, // the diaeresis kept
+        {"Россия", "РОССИЯ"},
+        {"東京都", "東京都"},
+        {"São Paulo", "SÃO PAULO"}, // Latin accents kept
+        {"\xff"
+         "abc",
+         "\xff"
+         "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(capitals(c.text), c.capitals) << c.text;
+}
+
+} // namespace
