@@ -159,10 +159,11 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
     // told the least size of the queue's that they fit.
     const bool on_loaded = queue && is_roll_queue(*queue) && settings.stock_rank == by_default &&
                            default_media(*queue);
-    MergeChoice choice{options.merge_format, options.merge_type, options.encoding,
-                       options.fields, settings.home_country};
+    MergeChoice choice{options.merge_format, options.merge_type, options.encoding, options.fields,
+                       settings.home_country};
     choice.language = settings.language;
     choice.header = options.header;
+    choice.formats = settings.address_formats;
     auto read_job = [&] {
         return read_labels({options.job_file, options.merge, choice, options.copies}, reports);
     };

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "qlprint/diagnostics.h"
+#include "qlprint/locale/countries.h"
 #include "qlprint/text.h"
 
 namespace {
@@ -28,14 +30,6 @@ std::string full_name(const Contact& contact) {
     return name;
 }
 
-// "Springfield, IL 62701": the parts there are, in that pattern.
-std::string city_line(const PostalAddress& address) {
-    std::string line(trimmed(address.city, blanks));
-    join(line, address.region, ", ");
-    join(line, address.postal_code, " ");
-    return line;
-}
-
 // text as names are compared: without accents, in one form of each
 // character (a decomposed "o" and its diaeresis, a full-width letter),
 // case folded: "osterreich" is "Österreich".
@@ -43,34 +37,84 @@ std::string name_key(std::string_view text) {
     return folded(without_accents(text));
 }
 
-// The lines of contact's address (null: none): name, company, street lines
-// (a line break in one starts another line), city line, country unless it
-// is the home country; blank lines left out. A company's card has the
-// company alone, once.
-std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
-                                       const std::string& home_country) {
-    std::vector<std::string> lines;
-    const std::string name = full_name(contact);
-    const std::string_view company = trimmed(contact.company, blanks);
-    const bool company_card =
-        !company.empty() && (contact.shown_as_company || name_key(name) == name_key(company));
-    if (!company_card) add_lines(lines, name);
-    add_lines(lines, contact.company);
-    if (!address) return lines;
-    if (!address->lines.empty()) {
-        // Written whole, as the source has it; a last line naming the home
-        // country is left off as a country part would be.
-        std::vector<std::string> written;
-        for (const std::string& line : address->lines)
-            add_lines(written, line);
-        if (!written.empty() && is_home_country(written.back(), home_country)) written.pop_back();
-        lines.insert(lines.end(), written.begin(), written.end());
-        return lines;
+// The country an address names, by its written country, else the code
+// beside it; null for none known.
+const Country* country_of(const PostalAddress& address, const AddressStyle& style) {
+    const CountryTable& table = country_table();
+    if (const Country* country = find_country(table, address.country, style.languages))
+        return country;
+    return address.country_code.empty()
+               ? nullptr
+               : country_by_code(table, trimmed(address.country_code, blanks));
+}
+
+// The format of a country's code: the user's own, else the built-in one.
+const AddressFormat& format_of(const std::string& code, const AddressStyle& style) {
+    for (const AddressFormat& own : style.formats)
+        if (own.code == code) return own;
+    const AddressFormat* format = built_in_format(code);
+    return format ? *format : plain_format();
+}
+
+// The lines of an address of parts: laid out by its country's format, the
+// home country's where it names none, and the plain layout where its
+// country is not known (said once in list); then the country line, in
+// capitals in the user's language, unless it is the home country.
+std::vector<std::string> parts_lines(AddressParts parts, const PostalAddress& address,
+                                     const AddressStyle& style, RecordList& list) {
+    const std::string_view written = trimmed(address.country, country_blanks);
+    const Country* country = country_of(address, style);
+    std::string country_line_text;
+    const AddressFormat* format = &plain_format();
+    if (country) {
+        format = &format_of(country->code, style);
+        if (country->code != style.home)
+            country_line_text = country_line(country_table(), *country, style.languages);
+    } else if (written.empty()) {
+        if (!style.home.empty()) format = &format_of(style.home, style);
+    } else if (!is_home_country(address.country, style)) {
+        country_line_text = trimmed(address.country, blanks);
+        const std::string key = name_key(written);
+        bool said = false;
+        for (const auto& [name, line] : list.unknown_countries)
+            said = said || name_key(name) == key;
+        if (!said) list.unknown_countries.emplace_back(written, address.line);
     }
-    for (const std::string& street : address->street)
-        add_lines(lines, street);
-    add_lines(lines, city_line(*address));
-    if (!is_home_country(address->country, home_country)) add_lines(lines, address->country);
+    parts.street = address.street;
+    parts.dependent_locality = address.dependent_locality;
+    parts.city = address.city;
+    parts.region = address.region;
+    parts.postal_code = address.postal_code;
+    parts.sorting_code = address.sorting_code;
+    std::vector<std::string> lines = formatted_lines(parts, *format);
+    add_lines(lines, country_line_text);
+    return lines;
+}
+
+// The lines of contact's address (null: none): name, company and the
+// address as its country lays it out; blank lines left out. A company's
+// card has the company alone, once.
+std::vector<std::string> address_lines(const Contact& contact, const PostalAddress* address,
+                                       const AddressStyle& style, RecordList& list) {
+    AddressParts parts;
+    parts.name = full_name(contact);
+    parts.company = trimmed(contact.company, blanks);
+    if (!parts.company.empty() &&
+        (contact.shown_as_company || name_key(parts.name) == name_key(parts.company)))
+        parts.name.clear();
+    if (address && address->lines.empty())
+        return parts_lines(std::move(parts), *address, style, list);
+    std::vector<std::string> lines;
+    add_lines(lines, parts.name);
+    add_lines(lines, parts.company);
+    if (!address) return lines;
+    // Written whole, as the source has it; a last line naming the home
+    // country is left off as a country part would be.
+    std::vector<std::string> written;
+    for (const std::string& line : address->lines)
+        add_lines(written, line);
+    if (!written.empty() && is_home_country(written.back(), style)) written.pop_back();
+    lines.insert(lines.end(), written.begin(), written.end());
     return lines;
 }
 
@@ -100,14 +144,20 @@ bool PostalAddress::empty() const {
         if (!trimmed(written, blanks).empty()) return false;
     for (const std::string& part : street)
         if (!trimmed(part, blanks).empty()) return false;
-    return trimmed(city, blanks).empty() && trimmed(region, blanks).empty() &&
-           trimmed(postal_code, blanks).empty() && trimmed(country, blanks).empty();
+    for (const std::string* part :
+         {&dependent_locality, &city, &region, &postal_code, &sorting_code, &country})
+        if (!trimmed(*part, blanks).empty()) return false;
+    return true;
 }
 
-bool is_home_country(const std::string& country, const std::string& home_country) {
-    const std::string_view a = trimmed(country, country_blanks),
-                           b = trimmed(home_country, country_blanks);
-    return !a.empty() && !b.empty() && name_key(a) == name_key(b);
+bool is_home_country(const std::string& country, const AddressStyle& style) {
+    const std::string_view written = trimmed(country, country_blanks);
+    if (written.empty()) return false;
+    if (!style.home.empty())
+        if (const Country* known = find_country(country_table(), written, style.languages))
+            return known->code == style.home;
+    const std::string_view home = trimmed(style.home_written, country_blanks);
+    return !home.empty() && name_key(written) == name_key(home);
 }
 
 void add_lines(std::vector<std::string>& lines, const std::string& text) {
@@ -124,7 +174,7 @@ void add_lines(std::vector<std::string>& lines, const std::string& text) {
 }
 
 void add_contact(RecordList& list, const Contact& contact, AddressType type,
-                 const std::string& home_country) {
+                 const AddressStyle& style) {
     auto add = [&](std::vector<std::string> lines, int line) {
         if (lines.empty()) return;
         list.records.push_back({std::move(lines), static_cast<int>(list.records.size()) + 1, line});
@@ -137,9 +187,9 @@ void add_contact(RecordList& list, const Contact& contact, AddressType type,
         if (list.left_out++ == 0) list.first_left_out = contact.line;
         return;
     }
-    if (chosen.empty()) add(address_lines(contact, nullptr, home_country), contact.line);
+    if (chosen.empty()) add(address_lines(contact, nullptr, style, list), contact.line);
     for (const PostalAddress* address : chosen)
-        add(address_lines(contact, address, home_country),
+        add(address_lines(contact, address, style, list),
             address->line ? address->line : contact.line);
 }
 
@@ -149,4 +199,25 @@ std::string left_out_report(const RecordList& list, AddressType type, const std:
            (list.left_out > 1 ? " contacts have" : " contact has") + " no " +
            (type == AddressType::home ? "home" : "work") + " address (the first at line " +
            std::to_string(list.first_left_out) + "); not printed";
+}
+
+std::string unknown_countries_report(const RecordList& list, const std::string& name) {
+    if (list.unknown_countries.empty()) return "";
+    const std::string& problem = country_table().problem;
+    if (!problem.empty())
+        return name + ": no country is known, as the country names cannot be read (" + problem +
+               "): addresses are laid out as written, their countries too";
+    std::string said;
+    constexpr std::size_t most = 5;
+    for (std::size_t k = 0; k < list.unknown_countries.size() && k < most; ++k) {
+        if (!said.empty()) said += ", ";
+        said += quoted(list.unknown_countries[k].first) + " (line " +
+                std::to_string(list.unknown_countries[k].second) + ")";
+    }
+    if (list.unknown_countries.size() > most)
+        said += " and " + std::to_string(list.unknown_countries.size() - most) + " more";
+    return name + ": " +
+           (list.unknown_countries.size() == 1 ? "a country not known: "
+                                               : "countries not known: ") +
+           said + "; laid out as written, the country as it is";
 }

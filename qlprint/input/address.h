@@ -1,10 +1,13 @@
 // An address as address books hold it, in parts, and the lines it makes on
-// a label: the name, the company, the street lines, then "City, State ZIP",
-// and the country last, left off where it is the home country.
+// a label: laid out as its country's post asks, the country last in
+// capitals, left off where it is the home country.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "qlprint/locale/address_format.h"
 
 // The most lines a merged label holds.
 constexpr std::size_t max_record_lines = 8;
@@ -34,7 +37,9 @@ constexpr bool has_type(AddressType types, AddressType type) {
 struct PostalAddress {
     AddressType type = AddressType::any;
     std::vector<std::string> street; // each a line: street, extended address, PO box
-    std::string city, region, postal_code, country;
+    std::string dependent_locality, city, region, postal_code, sorting_code;
+    std::string country;      // as written: "Deutschland", "DE"
+    std::string country_code; // a code the source gives beside it (X-ABADR), or empty
     // Lines the source wrote whole (a vCard LABEL), for an address of no
     // parts: printed in place of them.
     std::vector<std::string> lines;
@@ -54,10 +59,20 @@ struct Contact {
     int line = 0;
 };
 
-// Whether country names home_country (either may be empty: then never),
-// ignoring blanks and dots at either end, and case and the forms of one
-// character by Unicode's rules ("österreich" names "Österreich").
-bool is_home_country(const std::string& country, const std::string& home_country);
+// How addresses of parts are laid out: each country by its format (the
+// user's own over the built-in ones), the country line in the first of the
+// languages translating it, and the home country's line left off.
+struct AddressStyle {
+    std::string home;                        // its alpha-2 code, or empty for none
+    std::string home_written;                // as the user gave it, compared where no code is known
+    std::vector<std::string> languages;      // tags, as language_tags makes them
+    std::vector<AddressFormat> formats = {}; // the user's own, by code
+};
+
+// Whether country (a name or code as written) names the home country.
+// Names no table knows are compared as written, ignoring blanks and dots
+// at either end, case and accents ("osterreich" names "Österreich").
+bool is_home_country(const std::string& country, const AddressStyle& style);
 
 // The whole text's lines: each line break starts another; blanks at either
 // end trimmed; blank lines dropped.
@@ -72,9 +87,15 @@ struct RecordList {
     std::vector<MergeRecord> records;
     int left_out = 0;
     int first_left_out = 0; // its line
+    // Countries written that no table knows, each once with the line of its
+    // first address: laid out as they were before formats.
+    std::vector<std::pair<std::string, int>> unknown_countries;
 };
 void add_contact(RecordList& list, const Contact& contact, AddressType type,
-                 const std::string& home_country);
+                 const AddressStyle& style);
+
+// The report of the countries not known, or empty.
+std::string unknown_countries_report(const RecordList& list, const std::string& name);
 
 // The report of the contacts left out for their type, or empty.
 std::string left_out_report(const RecordList& list, AddressType type, const std::string& name);

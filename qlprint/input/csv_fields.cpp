@@ -203,7 +203,7 @@ std::vector<MergeRecord> chosen_records(const CsvTable& table, const CsvChoice& 
             std::string text;
             for (const std::size_t column : line) {
                 const std::string value = flat(field_of(row, column));
-                if (country_lines[l] && is_home_country(value, choice.home_country)) continue;
+                if (country_lines[l] && is_home_country(value, choice.style)) continue;
                 if (value.find_first_not_of(" \t") == std::string::npos) continue;
                 if (!text.empty()) text += ' ';
                 text += value;
@@ -308,7 +308,9 @@ std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice&
             // A city line written whole stands where the parts' line does.
             case Part::city_line:
             case Part::city: address.city = value; break;
+            case Part::district: address.dependent_locality = value; break;
             case Part::region: address.region = value; break;
+            case Part::sorting_code: address.sorting_code = value; break;
             case Part::postal_code: address.postal_code = without_text_mark(value); break;
             case Part::country: address.country = value; break;
             case Part::type: address.type = type_named(value); break;
@@ -336,12 +338,14 @@ std::vector<MergeRecord> contact_records(const CsvTable& table, const CsvChoice&
         }
         const std::size_t before = list.records.size();
         const int left_before = list.left_out;
-        add_contact(list, contact, choice.type, choice.home_country);
+        add_contact(list, contact, choice.type, choice.style);
         if (list.records.size() == before && list.left_out == left_before) empty.add(row.line);
     }
     if (empty.rows) notice(reports, name + ": " + empty.said("with nothing in the columns known"));
     const std::string left = left_out_report(list, choice.type, name);
     if (!left.empty()) report(reports, left);
+    const std::string unknown = unknown_countries_report(list, name);
+    if (!unknown.empty()) notice(reports, unknown);
     return std::move(list.records);
 }
 

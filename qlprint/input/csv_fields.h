@@ -15,8 +15,8 @@
 struct CsvChoice {
     std::string fields; // a --fields list, or empty
     AddressType type = AddressType::any;
-    std::string home_country; // a country line naming it is left off
-    std::string header = {};  // "yes", "no", or empty: a header when it names a known column
+    AddressStyle style;      // how addresses of parts are laid out
+    std::string header = {}; // "yes", "no", or empty: a header when it names a known column
 };
 
 // The records of table: one per address of each row's contact when the

@@ -152,6 +152,11 @@ const std::vector<std::pair<Part, std::vector<const char*>>>& names() {
           "Localité", "Ciudad", "Localidad",  "Población", "Municipio", "Città",      "Località",
           "Comune",   "Plaats", "Woonplaats", "Stad",      "Cidade",    "Localidade", "Postort",
           "By",       "Bynavn", "Poststed",   "Sted",      "Miasto",    "Miejscowość"}},
+        // The part of a city a post sorts by: suburb, neighbourhood, colonia.
+        {Part::district,
+         {"District", "Dependent Locality", "Sublocality", "Suburb", "Neighborhood",
+          "Neighbourhood", "Stadtteil", "Ortsteil", "Quartier", "Barrio", "Colonia", "Bairro",
+          "Frazione", "Wijk", "Dzielnica"}},
         // The state or region.
         {Part::region, {"State",        "Region",      "State Code",        "Province Code",
                         "Province",     "County",      "State/Province",    "State or Province",
@@ -184,6 +189,8 @@ const std::vector<std::pair<Part, std::vector<const char*>>>& names() {
           "Postnummer",
           "Postnr",
           "Kod pocztowy"}},
+        // A sorting code after the city: "CEDEX 08".
+        {Part::sorting_code, {"Sorting Code", "Cedex"}},
         // The country.
         {Part::country, {"Country",        "Country Code",
                          "Country/Region", "Country or Region",

@@ -20,8 +20,10 @@ enum class Part {
     extended, // apartment, suite, unit
     po_box,
     city,
+    district, // a dependent locality: suburb, neighbourhood, colonia
     region,
     postal_code,
+    sorting_code, // France's CEDEX
     country,
     city_line, // "City/State/Zip" in one cell
     whole,     // "Mailing Address": the address's lines in one cell

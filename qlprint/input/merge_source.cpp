@@ -5,9 +5,10 @@
 #include "qlprint/files.h"
 #include "qlprint/input/csv.h"
 #include "qlprint/input/csv_fields.h"
-#include "qlprint/input/language.h"
 #include "qlprint/input/text_encoding.h"
 #include "qlprint/input/vcard.h"
+#include "qlprint/locale/countries.h"
+#include "qlprint/locale/language.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& 
                                      const std::string& name, Reports& reports) {
     check_merge_choice(choice);
     const AddressType type = type_of(choice.type);
+    AddressStyle style{"", choice.home_country, language_tags(choice.language), choice.formats};
+    if (const Country* home = find_country(country_table(), choice.home_country, style.languages))
+        style.home = home->code;
     // A vCard file in 8 bits without a byte order mark is read as it is:
     // its values say their own CHARSET and are converted one by one.
     const bool raw_vcard =
@@ -59,13 +63,15 @@ std::vector<MergeRecord> parse_merge(std::string_view bytes, const MergeChoice& 
         if (!choice.header.empty()) fail("--header: only for CSV, not for vCard");
         RecordList list;
         for (const Contact& contact : parse_vcards(text, name, language_tags(choice.language)))
-            add_contact(list, contact, type, choice.home_country);
+            add_contact(list, contact, type, style);
         const std::string left_out = left_out_report(list, type, name);
         if (!left_out.empty()) report(reports, left_out);
+        const std::string unknown = unknown_countries_report(list, name);
+        if (!unknown.empty()) notice(reports, unknown);
         records = std::move(list.records);
     } else {
         const CsvTable table = parse_csv(text, detect_separator(text), name);
-        CsvChoice csv{choice.fields, type, choice.home_country, choice.header};
+        CsvChoice csv{choice.fields, type, style, choice.header};
         records = csv_records(table, csv, name, reports);
     }
     if (records.empty()) fail(name + ": no addresses in it; nothing printed");

@@ -10,15 +10,18 @@
 #include "qlprint/input/address.h"
 
 // What --merge-format, --merge-type, --encoding, --fields, the home
-// country and --header say; empty text for one not given.
+// country, the language, --header and --address-format say; empty text
+// for one not given.
 struct MergeChoice {
-    std::string format;   // "csv" or "vcard"; empty: by content
-    std::string type;     // "home" or "work"; empty: every address
-    std::string encoding; // an iconv name; empty: by byte order mark, else UTF-8
-    std::string fields;   // CSV only
-    std::string home_country;
-    std::string language = {}; // a colon list of tags: which of a vCard's alternatives
+    std::string format;        // "csv" or "vcard"; empty: by content
+    std::string type;          // "home" or "work"; empty: every address
+    std::string encoding;      // an iconv name; empty: by byte order mark, else UTF-8
+    std::string fields;        // CSV only
+    std::string home_country;  // a name or code; its country's line is left off
+    std::string language = {}; // a colon list of tags: which of a vCard's alternatives,
+                               // and the country line's language
     std::string header = {};   // CSV only: "yes" or "no"; empty: guessed from its names
+    std::vector<AddressFormat> formats = {}; // the user's own, over the built-in ones
 };
 
 // The most records a merge file may give.

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "qlprint/diagnostics.h"
-#include "qlprint/input/language.h"
 #include "qlprint/input/vcard_property.h"
+#include "qlprint/locale/language.h"
 
 namespace {
 
@@ -115,8 +115,14 @@ Contact contact_of(const std::vector<VcardProperty>& card, int begun,
     Contact contact;
     contact.line = begun;
     const std::vector<const VcardProperty*> addresses = chosen(card, "ADR", reading, false);
-    for (const VcardProperty* property : addresses)
-        contact.addresses.push_back(address_of(*property, reading));
+    for (const VcardProperty* property : addresses) {
+        // Apple's X-ABADR gives the country's code beside an ADR of its group.
+        PostalAddress address = address_of(*property, reading);
+        for (const VcardProperty& code : card)
+            if (code.name == "X-ABADR" && !code.group.empty() && code.group == property->group)
+                address.country_code = code.value;
+        contact.addresses.push_back(std::move(address));
+    }
 
     // The name and company follow the address: where no language wanted
     // is there, the first address's language comes next, so a card reads
@@ -176,7 +182,7 @@ Contact contact_of(const std::vector<VcardProperty>& card, int begun,
 
 // Whether a property is one a label is made of (a PHOTO is not kept).
 bool is_read(const std::string& key) {
-    for (const char* read : {"VERSION", "FN", "N", "ORG", "X-ABSHOWAS", "ADR", "LABEL"})
+    for (const char* read : {"VERSION", "FN", "N", "ORG", "X-ABSHOWAS", "ADR", "LABEL", "X-ABADR"})
         if (key == read) return true;
     return false;
 }

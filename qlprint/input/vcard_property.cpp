@@ -162,7 +162,10 @@ VcardProperty parse_property(std::string_view line, int number, const std::strin
              escaped(std::string(line.substr(0, 40))) + "\" is not \"NAME:value\"");
     std::vector<std::string> head = split(line.substr(0, colon), ';', true);
     std::string& key = head[0];
-    if (const std::size_t dot = key.rfind('.'); dot != std::string::npos) key.erase(0, dot + 1);
+    if (const std::size_t dot = key.rfind('.'); dot != std::string::npos) {
+        property.group = lower(key.substr(0, dot));
+        key.erase(0, dot + 1);
+    }
     for (char& c : key)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     property.name = key;

@@ -21,6 +21,7 @@ std::vector<VcardLine> vcard_lines(std::string_view text);
 
 struct VcardProperty {
     std::string name;               // upper case, without its group
+    std::string group;              // lower case: "item1" of "item1.ADR"; empty for none
     std::vector<std::string> types; // lower case: "home", "work", "pref" ...
     bool quoted_printable = false;
     std::string charset;

@@ -83,6 +83,15 @@ Options parse_options(const std::vector<std::string>& args) {
             options.copies = copies;
         } else if (word == "--home-country") {
             options.settings.home_country = setting_argument(args, i);
+        } else if (word == "--address-format") {
+            const Given given = setting_argument(args, i);
+            const std::size_t equals = given.text.find('=');
+            if (equals == std::string::npos || equals == 0)
+                fail("--address-format: " + quoted(given.text) +
+                     " is not COUNTRY=PATTERN (as DE=%N%n%O%n%A%n%Z %C)");
+            options.settings.address_formats.push_back(
+                GivenFormat{given.text.substr(0, equals), given.text.substr(equals + 1),
+                            std::nullopt, "--address-format", from_command});
         } else if (word == "--min-size") {
             options.settings.min_size = setting_argument(args, i);
         } else if (word == "--language") {

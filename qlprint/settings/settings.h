@@ -18,33 +18,20 @@
 //   corner = 0.1875i 0.5i
 //   pitch = 2.75i 1i
 //   radius = 0.0625i
+//   [format DE]
+//   pattern = %N%n%O%n%A%n%Z %C
+//   upper = C
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "qlprint/input/language.h"
+#include "qlprint/locale/address_format.h"
+#include "qlprint/locale/language.h"
+#include "qlprint/settings/config_file.h"
 #include "qlprint/stock/database.h"
 #include "qlprint/stock/stock.h"
-
-// The sources of settings, strongest first; the default is weakest.
-constexpr int from_command = 0, from_environment = 1, from_file = 2, by_default = 3;
-
-// One setting's text as given, with where it came from for messages:
-// "+st", "QLPRINT_STOCK", ".../qlprint.conf:3".
-struct Given {
-    std::string text;
-    std::string source;
-    int rank = from_command;
-};
-
-// The settings of one source; none for those it does not give.
-struct GivenSettings {
-    std::optional<Given> stock, start, x_offset, y_offset, preview, valign;
-    std::optional<Given> home_country, min_size; // for merged addresses
-    std::optional<Given> language = {};          // of a vCard's alternatives
-};
 
 // Where a label's lines sit between its top and bottom margins.
 enum class VerticalAlign { top, centre, bottom };
@@ -83,9 +70,11 @@ struct Settings {
     std::vector<std::string> dropped;
     // Files of the template database that were skipped, where it was read.
     std::vector<std::string> notes;
-    // Merged addresses: a country line naming the home country is left
-    // off; no label is set smaller than min_size points.
+    // Merged addresses: the home country's code (or, where no country
+    // names can be read, the name given), whose line is left off; the
+    // user's own address formats; no label set smaller than min_size points.
     std::string home_country;
+    std::vector<AddressFormat> address_formats;
     double min_size = 6;
     // Which of a vCard's alternatives (ALTID) is printed: a colon list of
     // language tags, by default the locale's; empty: the first.

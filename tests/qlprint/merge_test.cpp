@@ -43,20 +43,22 @@ TEST(QlprintMerge, EveryScriptReadBackInsideItsCell) {
     } addresses[] = {
         {"Greek",
          "Ζωή Παπαδοπούλου,Οδός Ερμού 10,Αθήνα,105 63,Ελλάδα",
-         {"Ζωή", "Παπαδοπούλου", "Ερμού", "Αθήνα", "Ελλάδα"}},
+         {"Ζωή", "Παπαδοπούλου", "Ερμού", "ΑΘΗΝΑ", "GREECE"}},
         {"Cyrillic",
          "Иван Петров,Тверская ул. 7,Москва,125009,Россия",
-         {"Иван", "Петров", "Тверская", "Москва", "Россия"}},
-        {"Chinese", "王小明,建国路88号,北京,100022,中国", {"王小明", "建国路88号", "北京", "中国"}},
+         {"Иван", "Петров", "Тверская", "Москва", "RUSSIANFEDERATION"}},
+        {"Chinese",
+         "王小明,建国路88号,北京,100022,中国",
+         {"王小明", "建国路88号", "北京", "CHINA"}},
         {"Arabic",
          "محمد أحمد,شارع التحرير,القاهرة,11511,مصر",
-         {"محمد", "أحمد", "التحرير", "القاهرة", "مصر"}},
+         {"محمد", "أحمد", "التحرير", "القاهرة", "EGYPT"}},
         {"Devanagari",
          "राम शर्मा,महात्मा गांधी मार्ग,नई दिल्ली,110001,भारत",
-         {"राम", "शर्मा", "महात्मा", "दिल्ली", "भारत"}},
+         {"राम", "शर्मा", "महात्मा", "दिल्ली", "INDIA"}},
         {"Latin, combining marks",
          "Nguyễn Văn A,Phố Huế,Hà Nội,100000,Việt Nam",
-         {"Nguyễn", "Huế", "Nội", "Việt"}},
+         {"Nguyễn", "Huế", "Nội", "VIETNAM"}},
     };
     std::string csv = "Name,Street,City,Postal Code,Country\r\n";
     for (const auto& address : addresses)
@@ -116,12 +118,12 @@ TEST(QlprintMerge, ExportsReadBackLabelByLabel) {
          utf16,
          {},
          {{"QLPRINT_HOME_COUNTRY", "Denmark"}},
-         {{"Søren Ås", "Nørregade 1", "København 1165"}}},
+         {{"Søren Ås", "Nørregade 1", "1165 København"}}},
         {"a phone's vCard 2.1",
          vcard21,
          {},
          {},
-         {{"Jürgen Müller", "Hauptstraße 5", "Berlin 10115", "Germany"}}},
+         {{"Jürgen Müller", "Hauptstraße 5", "10115 Berlin", "GERMANY"}}},
         {"vCard 4.0, two addresses",
          vcard40,
          {"--home-country", "usa"},
@@ -132,8 +134,9 @@ TEST(QlprintMerge, ExportsReadBackLabelByLabel) {
          vcard40,
          {"--merge-type", "work", "+cp", "2"},
          {},
-         {{"Anna Schmidt", "Acme, Inc.", "1 Corporate Plaza", "Chicago, IL 60601", "USA"},
-          {"Anna Schmidt", "Acme, Inc.", "1 Corporate Plaza", "Chicago, IL 60601", "USA"}}},
+         {{"Anna Schmidt", "Acme, Inc.", "1 Corporate Plaza", "Chicago, IL 60601", "UNITED STATES"},
+          {"Anna Schmidt", "Acme, Inc.", "1 Corporate Plaza", "Chicago, IL 60601",
+           "UNITED STATES"}}},
         {"--fields",
          "First,Last,Town\nAda,Lovelace,London\n",
          {"--fields", "Last,1;3"},
@@ -222,7 +225,7 @@ TEST(QlprintMerge, StandardInputAndTheConfigurationFile) {
         run_program({"/bin/sh", "-c", "exec \"$0\" --merge - < a.csv", QLPRINT_BIN}, dir.path);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(pdf_page_lines(dir.file("labels.pdf")),
-              (Pages{{"Ann", "Oslo"}, {"Bo", "Lund", "Sweden"}}));
+              (Pages{{"Ann", "OSLO"}, {"Bo", "LUND", "SWEDEN"}}));
 }
 
 TEST(QlprintMerge, CopiesOfJobFileLabelsFollowEachOther) {

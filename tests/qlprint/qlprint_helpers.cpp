@@ -170,8 +170,12 @@ namespace {
         setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
     for (const char* name :
          {"LPDEST", "PRINTER", "QLPRINT_WAIT", "QLPRINT_STOCK", "QLPRINT_START", "QLPRINT_OFFSET",
-          "QLPRINT_PREVIEW", "QLPRINT_VALIGN", "QLPRINT_HOME_COUNTRY", "QLPRINT_MIN_SIZE"})
+          "QLPRINT_PREVIEW", "QLPRINT_VALIGN", "QLPRINT_HOME_COUNTRY", "QLPRINT_MIN_SIZE",
+          "QLPRINT_LANGUAGE", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_ADDRESS"})
         unsetenv(name);
+    // A locale of no language and no territory: English country lines and
+    // no home country, whoever runs the tests.
+    setenv("LANG", "C.UTF-8", 1);
     // Never the user's own configuration: the scratch directory is home.
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);

@@ -35,10 +35,16 @@ RunResult print_export(const ScratchDir& dir, const std::string& name,
 }
 
 TEST(QlprintVcardMerge, TheLanguageChoosesAmongAlternatives) {
-    const std::vector<std::string> japanese{"山田太郎", "山田商事", "丸の内1-1",
-                                            "千代田区, 東京都 100-0005", "日本"};
+    // The address in Japanese takes Japan's own order; the country line is
+    // in the language chosen, English without one, and is left off where
+    // the locale's territory makes Japan the home country.
+    const std::vector<std::string> japanese{"〒100-0005", "東京都千代田区", "丸の内1-1",
+                                            "山田商事",   "山田太郎",       "日本"};
+    std::vector<std::string> japanese_english_line = japanese;
+    japanese_english_line.back() = "JAPAN";
     const std::vector<std::string> english{"Taro Yamada", "Yamada Trading", "1-1 Marunouchi",
-                                           "Chiyoda-ku, Tokyo 100-0005", "Japan"};
+                                           "Chiyoda-ku, TOKYO 100-0005", "JAPAN"};
+    const std::vector<std::string> english_at_home(english.begin(), english.end() - 1);
     const struct {
         const char* what;
         std::vector<std::string> options;
@@ -48,23 +54,23 @@ TEST(QlprintVcardMerge, TheLanguageChoosesAmongAlternatives) {
     } cases[] = {
         {"--language ja", {"--language", "ja"}, {}, "", japanese},
         {"--language en-US matches en", {"--language", "en-US"}, {}, "", english},
-        {"none: the first alternative", {}, {}, "", japanese},
+        {"none: the first alternative", {}, {}, "", japanese_english_line},
         {"LANG", {}, {{"LANG", "en_GB.UTF-8"}}, "", english},
-        {"LANGUAGE's list before LANG",
+        {"LANGUAGE's list before LANG, whose territory is home",
          {},
          {{"LANGUAGE", "fr:en"}, {"LANG", "ja_JP.UTF-8"}},
          "",
-         english},
+         english_at_home},
         {"LC_MESSAGES before LANG",
          {},
          {{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}},
          "",
-         english},
-        {"LC_ALL=C names none, LANGUAGE with it",
+         english_at_home},
+        {"LC_ALL=C names none, LANGUAGE with it, and no home",
          {},
          {{"LC_ALL", "C"}, {"LANGUAGE", "en"}, {"LANG", "en_US.UTF-8"}},
          "",
-         japanese},
+         japanese_english_line},
         {"QLPRINT_LANGUAGE over the locale",
          {},
          {{"QLPRINT_LANGUAGE", "ja"}, {"LANG", "en_GB.UTF-8"}},
@@ -79,7 +85,7 @@ TEST(QlprintVcardMerge, TheLanguageChoosesAmongAlternatives) {
          {},
          {{"LANG", "ja_JP.UTF-8"}},
          "language = en\n",
-         english},
+         english_at_home},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,20 +113,20 @@ TEST(QlprintVcardMerge, ExportShapesReadBack) {
         {"a company's card once, the home country in another case",
          "apple-contacts-company.vcf",
          {"--home-country", "österreich"},
-         {{"Acme Widgets", "1 Infinite Loop", "Cupertino, CA 95014", "United States"},
-          {"Apple Inc.", "One Apple Park Way", "Cupertino, CA 95014", "United States"},
-          {"Jörg Bäcker", "Bäckerei Jörg", "Lindenstraße 3", "Wien 1010"}}},
+         {{"Acme Widgets", "1 Infinite Loop", "Cupertino, CA 95014", "UNITED STATES"},
+          {"Apple Inc.", "One Apple Park Way", "Cupertino, CA 95014", "UNITED STATES"},
+          {"Jörg Bäcker", "Bäckerei Jörg", "Lindenstraße 3", "1010 Wien"}}},
         {"a text-mode copy, an address of both types found as home",
          "iphone-text-mode-copy.vcf",
          {"--merge-type", "home", "--home-country", "japan"},
          {{"Keiko Yamamoto", "Sakura Travel", "2-1-1 Nishi-Shinjuku",
-           "Shinjuku-ku, Tokyo 163-0001"},
-          {"Chidi Okafor", "12 Awolowo Road", "Lagos 101233", "Nigeria"}}},
+           "Shinjuku-ku, TOKYO 163-0001"},
+          {"Chidi Okafor", "12 Awolowo Road", "Lagos 101233", "NIGERIA"}}},
         {"ADR;HOME;WORK found as work",
          "android-21.vcf",
          {"--merge-type", "work"},
-         {{"Małgorzata Łuczak", "ul. Marszałkowska 10", "m. 4", "Warszawa 00-590", "Polska"},
-          {"Petr Novak", "Vodičkova 1, 2. patro", "Praha 110 00", "Czechia"}}},
+         {{"Małgorzata Łuczak", "ul. Marszałkowska 10", "m. 4", "00-590 Warszawa", "POLAND"},
+          {"Petr Novak", "Vodičkova 1, 2. patro", "110 00 Praha", "CZECHIA"}}},
         {"a LABEL without an ADR",
          "outlook-30-label.vcf",
          {},

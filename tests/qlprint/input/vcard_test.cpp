@@ -134,20 +134,40 @@ TEST(QlprintVcard, ACompanysContactPrintsTheCompanyOnce) {
     }
 }
 
-TEST(QlprintVcard, HomeCountriesFoldedByUnicodeRules) {
+TEST(QlprintVcard, TheHomeCountryInAnySpelling) {
     const std::string bytes = card("ADR:;;Tverskaya 7;Moskva;;125009;Россия\n");
-    for (const char* home : {"россия", "РОССИЯ", " Россия. "})
+    for (const char* home :
+         {"россия", "РОССИЯ", " Россия. ", "Russia", "Russian Federation", "ru", "RUS", "Russland"})
         EXPECT_EQ(read(bytes, MergeChoice{"", "", "", "", home}),
-                  (Labels{{"A", "Tverskaya 7", "Moskva 125009"}}))
+                  (Labels{{"A", "Tverskaya 7", "Moskva", "125009"}}))
             << home;
-    EXPECT_EQ(read(bytes, MergeChoice{"", "", "", "", "Russia"}).front().back(), "Россия");
+    EXPECT_EQ(read(bytes, MergeChoice{"", "", "", "", "Germany"}).front().back(),
+              "RUSSIAN FEDERATION");
     // Without accents, as people type a name: "Osterreich" is "Österreich",
     // and a decomposed O with its diaeresis the composed one.
     const std::string austria = card("ADR:;;Lindenstraße 3;Wien;;1010;Österreich\n");
     for (const char* home : {"osterreich", "OSTERREICH", "O\xCC\x88sterreich"})
         EXPECT_EQ(read(austria, MergeChoice{"", "", "", "", home}),
-                  (Labels{{"A", "Lindenstraße 3", "Wien 1010"}}))
+                  (Labels{{"A", "Lindenstraße 3", "1010 Wien"}}))
             << home;
+    // A country no table knows is compared as written, and keeps the plain
+    // layout.
+    const std::string atlantis = card("ADR:;;1 Deep Rd;Poseidonia;;77;Atlantis\n");
+    EXPECT_EQ(read(atlantis, MergeChoice{"", "", "", "", "ATLANTIS."}),
+              (Labels{{"A", "1 Deep Rd", "Poseidonia 77"}}));
+    EXPECT_EQ(read(atlantis), (Labels{{"A", "1 Deep Rd", "Poseidonia 77", "Atlantis"}}));
+}
+
+// Apple's X-ABADR beside an ADR of its group names the country where the
+// ADR's own country is empty or not known.
+TEST(QlprintVcard, AppleCountryCodeBesideAnAddress) {
+    const std::string bytes =
+        card("item1.ADR;type=HOME:;;Hauptstraße 5;Berlin;;10115;\nitem1.X-ABADR:de\n"
+             "item2.ADR;type=WORK:;;Rue 1;Paris;;75001;Frankreich\nitem2.X-ABADR:fr\n"
+             "ADR:;;3 Elm St;Leeds;;LS1 4AP;\nitem3.X-ABADR:gb\n");
+    EXPECT_EQ(read(bytes), (Labels{{"A", "Hauptstraße 5", "10115 Berlin", "GERMANY"},
+                                   {"A", "Rue 1", "75001 PARIS", "FRANCE"},
+                                   {"A", "3 Elm St", "Leeds LS1 4AP"}}));
 }
 
 TEST(QlprintVcard, FaultsNameTheLineAUserCounts) {
@@ -183,12 +203,18 @@ TEST(QlprintVcard, AlternativesAreOneInTheLanguageWanted) {
                                    "ADR:;;2 St;Corfu;;;\n",
                                    "4.0");
     const auto english = read(bytes, in_language("en-US"));
-    EXPECT_EQ(english, (Labels{{"A", "Ermou 10", "Athens 10563", "Greece"},
+    EXPECT_EQ(english, (Labels{{"A", "Ermou 10", "10563 ATHENS", "GREECE"},
                                {"A", "1 St", "Rhodes"},
                                {"A", "2 St", "Corfu"}}));
+    // The address in Greek, its country line in the first language that
+    // translates it.
+    EXPECT_EQ(read(bytes, in_language("el")).front(),
+              (std::vector<std::string>{"A", "Ερμού 10", "10563 ΑΘΗΝΑ", "ΕΛΛΑΔΑ"}));
     EXPECT_EQ(read(bytes, in_language("fr:el")).front(),
-              (std::vector<std::string>{"A", "Ερμού 10", "Αθήνα 10563", "Ελλάδα"}));
-    EXPECT_EQ(read(bytes).front(), read(bytes, in_language("fr")).front());
+              (std::vector<std::string>{"A", "Ερμού 10", "10563 ΑΘΗΝΑ", "GRÈCE"}));
+    // None wanted there: the first alternative, the country line in English.
+    EXPECT_EQ(read(bytes).front(),
+              (std::vector<std::string>{"A", "Ερμού 10", "10563 ΑΘΗΝΑ", "GREECE"}));
 
     // With no language wanted there, the name and company follow the
     // address's, whatever order their alternatives are in.

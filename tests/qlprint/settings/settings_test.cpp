@@ -189,11 +189,11 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
          "CONF:1: \"stock 5160\" is not \"key = value\""},
         {{"an unknown key", {}, nullptr, nullptr, nullptr, "# c\nstok = 5160\n"},
          "CONF:2: \"stok\" is not a setting (stock, start, offset, preview, valign, "
-         "home-country, min-size, language, or a [stock NAME] section)"},
+         "home-country, min-size, language, or a [stock NAME] or [format COUNTRY] section)"},
         {{"a floor that is no size", {}, nullptr, nullptr, nullptr, "min-size = 6pt\n"},
          "CONF:1: \"6pt\" is not a font size in points (1 to 100)"},
         {{"a broken section", {}, nullptr, nullptr, nullptr, "[stock]\n"},
-         "CONF:1: \"[stock]\" is not a section \"[stock NAME]\""},
+         "CONF:1: \"[stock]\" is not a section \"[stock NAME]\" or \"[format COUNTRY]\""},
         {{"a catalogue name again", {}, nullptr, nullptr, nullptr, "[stock 5160]\n"},
          "CONF:1: stock \"5160\" is already defined"},
         {{"a stock missing a field", {}, nullptr, nullptr, nullptr, stock_head.c_str()},
@@ -373,19 +373,101 @@ TEST(QlprintSettings, MergeSettingsTakeTheStrongestSource) {
     SettingsEnvironment environment;
     environment.xdg_config_home = home.xdg.c_str();
     Settings settings = resolve_settings({}, environment);
-    EXPECT_EQ(settings.home_country, "Norway");
+    EXPECT_EQ(settings.home_country, "NO");
     EXPECT_EQ(settings.min_size, 7.5);
-    environment.home_country = "Sweden";
+    environment.home_country = "Sverige";
     environment.min_size = "5";
     settings = resolve_settings({}, environment);
-    EXPECT_EQ(settings.home_country, "Sweden");
+    EXPECT_EQ(settings.home_country, "SE");
     EXPECT_EQ(settings.min_size, 5);
     const Options options =
-        parse_options({"--merge", "a.csv", "--home-country", "Denmark", "--min-size", "4"});
+        parse_options({"--merge", "a.csv", "--home-country", "dnk", "--min-size", "4"});
     settings = resolve_settings(options.settings, environment);
-    EXPECT_EQ(settings.home_country, "Denmark");
+    EXPECT_EQ(settings.home_country, "DK");
     EXPECT_EQ(settings.min_size, 4);
     EXPECT_EQ(resolve_settings({}, SettingsEnvironment{}).min_size, 6);
+}
+
+// With none given, the home country is the locale's territory; "none" is
+// none, and a name no table knows is an error.
+TEST(QlprintSettings, TheHomeCountryByDefaultAndByName) {
+    SettingsEnvironment environment;
+    EXPECT_EQ(resolve_settings({}, environment).home_country, "");
+    environment.locale.lang = "de_DE.UTF-8";
+    EXPECT_EQ(resolve_settings({}, environment).home_country, "DE");
+    environment.locale.lc_address = "en_GB.UTF-8";
+    EXPECT_EQ(resolve_settings({}, environment).home_country, "GB");
+    environment.locale.lc_all = "C.UTF-8";
+    EXPECT_EQ(resolve_settings({}, environment).home_country, "");
+    environment.locale = {nullptr, nullptr, nullptr, "fr_FR.UTF-8", nullptr};
+    environment.home_country = "None";
+    EXPECT_EQ(resolve_settings({}, environment).home_country, "");
+    // A name in the user's language, or one people write.
+    environment.home_country = "Allemagne";
+    EXPECT_EQ(resolve_settings({}, environment).home_country, "DE");
+    environment.home_country = "U.S.A.";
+    EXPECT_EQ(resolve_settings({}, environment).home_country, "US");
+    environment.home_country = "Atlantis";
+    try {
+        resolve_settings({}, environment);
+        ADD_FAILURE() << "an unknown country was taken";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message.find("QLPRINT_HOME_COUNTRY: \"Atlantis\" is not a country known"),
+                  0u)
+            << failure.message;
+    }
+}
+
+// A user's own patterns: the file's sections, then --address-format over
+// them; a bad code or pattern fails, naming where it was given.
+TEST(QlprintSettings, AddressFormatsOfTheUser) {
+    const Home home("[format de]\npattern = %O%n%N%n%A%n%Z %C\nupper = CZ\n"
+                    "[format FR]\npattern = %N%n%O%n%A%n%Z %C\n");
+    SettingsEnvironment environment;
+    environment.xdg_config_home = home.xdg.c_str();
+    const Options options =
+        parse_options({"--merge", "a.csv", "--address-format", "FR=%N%n%O%n%A%n%C %Z"});
+    const Settings settings = resolve_settings(options.settings, environment);
+    ASSERT_EQ(settings.address_formats.size(), 2u);
+    EXPECT_EQ(settings.address_formats[0].code, "DE");
+    EXPECT_EQ(settings.address_formats[0].pattern, "%O%n%N%n%A%n%Z %C");
+    EXPECT_EQ(settings.address_formats[0].upper, "CZ");
+    EXPECT_EQ(settings.address_formats[1].pattern, "%N%n%O%n%A%n%C %Z");
+    EXPECT_EQ(settings.address_formats[1].upper, built_in_format("FR")->upper);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* config;
+        const char* message;
+    } bad[] = {
+        {{"--address-format", "%N%n%O%n%A%n%C"},
+         "",
+         "--address-format: \"%N%n%O%n%A%n%C\" is not COUNTRY=PATTERN"},
+        {{"--address-format", "XQ=%N%n%O%n%A%n%C"},
+         "",
+         "--address-format: \"XQ\" is not a country's code"},
+        {{"--address-format", "DE=%N%n%A%n%C"},
+         "",
+         "--address-format: the pattern \"%N%n%A%n%C\" has no \"%O\""},
+        {{}, "[format DE]\nupper = C\n", "qlprint.conf:1: format \"DE\" has no pattern"},
+        {{},
+         "[format DE]\npattern = %N%n%O%n%A%n%C\nupper = CQ\n",
+         "qlprint.conf:1: upper \"CQ\" names a part"},
+        {{}, "[format DE]\nlines = 3\n", "qlprint.conf:2: \"lines\" is not a format's key"},
+    };
+    for (const auto& c : bad) {
+        const Home other(c.config);
+        SettingsEnvironment env;
+        env.xdg_config_home = other.xdg.c_str();
+        try {
+            std::vector<std::string> args{"--merge", "a.csv"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            resolve_settings(parse_options(args).settings, env);
+            ADD_FAILURE() << c.message;
+        } catch (const Failure& failure) {
+            EXPECT_NE(failure.message.find(c.message), std::string::npos) << failure.message;
+        }
+    }
 }
 
 } // namespace
