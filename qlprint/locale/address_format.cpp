@@ -143,7 +143,7 @@ std::vector<std::string> formatted_lines(const AddressParts& parts, const Addres
     const std::string_view pattern =
         !format.local.empty() && in_own_script(parts) ? format.local : format.pattern;
     std::vector<std::string> lines;
-    std::string line, pending, street;
+    std::string line, pending, street, last_value;
     bool had_part = false, last_there = false; // on this line
     auto end_line = [&] {
         if (last_there) line += pending;
@@ -177,11 +177,18 @@ std::vector<std::string> formatted_lines(const AddressParts& parts, const Addres
             last_there = false;
             continue;
         }
+        // A part the same as the one before it on its line is printed once:
+        // Beijing is both the province and the city of 北京市东城区.
+        if (last_there && value == last_value) {
+            pending.clear();
+            continue;
+        }
         // Text between two parts only where both are there; before the
         // line's first part, it is that part's own ("〒").
         if (!line.empty() || !had_part) line += pending;
         pending.clear();
         line += value;
+        last_value = value;
         had_part = last_there = true;
     }
     end_line();

@@ -74,6 +74,14 @@ TEST(QlprintAddressFormat, PartsLaidOutByAPattern) {
          {"JP", "%N%n%A%n%C, %S%n%Z", "", "〒%Z%n%S%C%n%A%n%N"},
          parts_of({"丸の内1-1"}, "千代田区", "東京都", "100-0005"),
          {"〒100-0005", "東京都千代田区", "丸の内1-1", "Ann Lee"}},
+        {"a part the same as the one before it on its line is printed once",
+         {"CN", "%N%n%A%n%S%C%D", "", ""},
+         [] {
+             AddressParts p = parts_of({"景山前街4号"}, "北京市", "北京市", "");
+             p.dependent_locality = "东城区";
+             return p;
+         }(),
+         {"Ann Lee", "景山前街4号", "北京市东城区"}},
         {"Latin letters take the Latin order",
          {"JP", "%N%n%A%n%C, %S%n%Z", "", "〒%Z%n%S%C%n%A%n%N"},
          parts_of({"1-1 Marunouchi"}, "Chiyoda-ku", "Tōkyō", "100-0005"),
