@@ -42,16 +42,21 @@ std::string spaced(std::string_view text) {
     return out;
 }
 
-// A name as compared: without accents, one form of each character, case
-// folded. The same key address.cpp compares home countries by.
-std::string name_key(std::string_view text) {
-    return folded(without_accents(spaced(text)));
-}
-
 std::string ascii_lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+// A name as compared: without accents, one form of each character, case
+// folded. The same key address.cpp compares home countries by. ASCII text
+// is its own decomposed form and folds to lower case: most names, and no
+// call into glib for them.
+std::string name_key(std::string_view text) {
+    std::string name = spaced(text);
+    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; }))
+        return ascii_lower(std::move(name));
+    return folded(without_accents(name));
 }
 
 std::string ascii_upper(std::string text) {
@@ -115,8 +120,15 @@ void add_to(KeyIndex& index, std::string key, MessageOf message) {
         at->second = message;
 }
 
+// A translation of a country's message, as found in a catalogue.
+struct Translated {
+    std::string_view text; // in the catalogue's bytes
+    MessageOf of;
+};
+
 struct Catalogue {
     std::optional<MoCatalog> mo;
+    std::vector<Translated> translated; // of its messages, UTF-8 and not empty
     bool indexed = false;
     std::unordered_map<std::string, std::size_t> by_key; // folded key -> country
 };
@@ -133,10 +145,8 @@ struct CountryData {
     std::map<std::string, Catalogue> catalogues; // by folder name, as read
     bool all_read = false;
     std::vector<Catalogue*> installed; // every installed one, by folder name
-    // Every catalogue's vote for a name: first by the bytes as written
-    // (ASCII letters in either case), built with all_read; then by key,
-    // built only when a name is not found otherwise.
-    std::unordered_map<std::string, Votes> exact_votes;
+    // Every catalogue's vote for a name by its key, built only when a name
+    // is not found by its spelling (folding them all takes the time).
     bool folded_built = false;
     std::unordered_map<std::string, Votes> folded_votes;
     std::unordered_map<std::string, std::size_t> memo; // languages '\n' written -> country
@@ -144,34 +154,33 @@ struct CountryData {
 
 namespace {
 
+// The catalogue of a folder, read the first time and kept with the
+// translations of countries' messages it has.
 Catalogue& catalogue_in(CountryData& data, const std::string& folder) {
     const auto [at, added] = data.catalogues.try_emplace(folder);
-    if (added)
-        at->second.mo =
-            read_mo_catalog(data.locale_dir + "/" + folder + "/" + std::string(domain_file));
-    return at->second;
-}
-
-// The translations of catalogue's countries (UTF-8, not empty), each with
-// the message it translates.
-template <typename Each>
-void each_translation(const CountryData& data, const MoCatalog& mo, Each each) {
-    for (std::size_t i = 0; i < message_count(mo); ++i) {
-        const MoMessage message = message_at(mo, i);
+    Catalogue& catalogue = at->second;
+    if (!added) return catalogue;
+    catalogue.mo = read_mo_catalog(data.locale_dir + "/" + folder + "/" + std::string(domain_file));
+    if (!catalogue.mo) return catalogue;
+    std::string original;
+    for (std::size_t i = 0; i < message_count(*catalogue.mo); ++i) {
+        const MoMessage message = message_at(*catalogue.mo, i);
         if (message.translation.empty() ||
             first_invalid_utf8(message.translation) != std::string_view::npos)
             continue;
-        const auto of = data.by_message.find(std::string(message.original));
-        if (of != data.by_message.end()) each(message.translation, of->second);
+        original = message.original;
+        const auto of = data.by_message.find(original);
+        if (of != data.by_message.end())
+            catalogue.translated.push_back({message.translation, of->second});
     }
+    return catalogue;
 }
 
-Catalogue& indexed(CountryData& data, Catalogue& catalogue) {
-    if (catalogue.indexed || !catalogue.mo) return catalogue;
+Catalogue& indexed(Catalogue& catalogue) {
+    if (catalogue.indexed) return catalogue;
     KeyIndex index;
-    each_translation(data, *catalogue.mo, [&](std::string_view text, MessageOf of) {
-        add_to(index, name_key(text), of);
-    });
+    for (const Translated& t : catalogue.translated)
+        add_to(index, name_key(t.text), t.of);
     for (auto& [key, of] : index)
         catalogue.by_key.emplace(key, of.country);
     catalogue.indexed = true;
@@ -219,24 +228,45 @@ void read_every_catalogue(CountryData& data) {
             folders.push_back(entry.path().filename());
     }
     std::sort(folders.begin(), folders.end());
-    for (const std::string& folder : folders) {
-        Catalogue& catalogue = catalogue_in(data, folder);
-        if (!catalogue.mo) continue;
-        data.installed.push_back(&catalogue);
-        KeyIndex exact;
-        each_translation(data, *catalogue.mo, [&](std::string_view text, MessageOf of) {
-            add_to(exact, ascii_lower(spaced(text)), of);
-        });
-        for (auto& [key, of] : exact)
-            data.exact_votes[key].add(of.country);
+    for (const std::string& folder : folders)
+        if (Catalogue& catalogue = catalogue_in(data, folder); catalogue.mo)
+            data.installed.push_back(&catalogue);
+}
+
+bool same_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
+    return true;
+}
+
+// The country every catalogue gives text spelt as it is (ASCII letters in
+// either case), by their votes: a scan of bytes, no folding, so a name
+// most often found this way is found in a fraction of the time.
+std::size_t spelt_vote(const CountryData& data, std::string_view text) {
+    Votes votes;
+    for (const Catalogue* catalogue : data.installed) {
+        const MessageOf* best = nullptr;
+        for (const Translated& t : catalogue->translated) {
+            if (!same_ascii_case(trimmed(t.text, " \t."), text)) continue;
+            if (!best || t.of.kind < best->kind ||
+                (t.of.kind == best->kind && t.of.country < best->country))
+                best = &t.of;
+        }
+        if (best) votes.add(best->country);
+    }
+    return votes.winner();
 }
 
 void build_folded_votes(CountryData& data) {
     if (data.folded_built) return;
     data.folded_built = true;
     for (Catalogue* catalogue : data.installed)
-        for (const auto& [key, country] : indexed(data, *catalogue).by_key)
+        for (const auto& [key, country] : indexed(*catalogue).by_key)
             data.folded_votes[key].add(country);
 }
 
@@ -259,14 +289,13 @@ std::size_t resolve(CountryData& data, std::string_view written,
     for (const std::string& tag : languages) {
         if (is_english(tag)) continue;
         for (const std::string& folder : catalogue_folders(tag)) {
-            const Catalogue& catalogue = indexed(data, catalogue_in(data, folder));
+            const Catalogue& catalogue = indexed(catalogue_in(data, folder));
             if (const auto found = catalogue.by_key.find(key); found != catalogue.by_key.end())
                 return found->second;
         }
     }
     read_every_catalogue(data);
-    if (const std::size_t exact = vote_in(data.exact_votes, ascii_lower(text)); exact != none)
-        return exact;
+    if (const std::size_t spelt = spelt_vote(data, text); spelt != none) return spelt;
     build_folded_votes(data);
     return vote_in(data.folded_votes, key);
 }
