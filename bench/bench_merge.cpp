@@ -1,5 +1,6 @@
 // qlprint --merge on 10,000 and 32,767 distinct UTF-8 addresses from CSV on
-// 5160 sheets, beside two floors (bench/floors/merge_floors.h): one that
+// 5160 sheets, and on 10,000 of 50 countries (each laid out as its post
+// asks, the country last in capitals), beside two floors (bench/floors/merge_floors.h): one that
 // shapes each line once with Pango, as qlprint must, and one that uses
 // cairo's toy font without shaping. All run as whole programs; each reports
 // its peak resident size, and qlprint its time as a multiple of each
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "bench/floors/merge_floors.h"
+#include "qlprint/diagnostics.h"
+#include "qlprint/input/merge_source.h"
 
 namespace {
 
@@ -33,7 +36,10 @@ struct Files {
 // Greek and Cyrillic (all in the default font, so the unshaped floor needs
 // no fallback): as CSV for qlprint, and as lines for the floors (a blank
 // line after each address).
-Files make_files(int count) {
+// With countries, each address also has a country of 50, written as
+// address books hold them (English, their own language, a code), and the
+// floors draw the lines qlprint makes of them, read in-process.
+Files make_files(int count, bool countries = false) {
     char name[] = "/tmp/bench-merge-XXXXXX";
     Files files;
     files.dir = mkdtemp(name);
@@ -49,24 +55,52 @@ Files make_files(int count) {
     static const char* const towns[] = {"Springfield, IL", "Zürich",          "Αθήνα",
                                         "Москва",          "Kraków",          "Orléans",
                                         "København",       "Capital City, ST"};
-    std::string csv = "Name,Street,City,Postal Code\r\n", lines;
+    static const char* const nations[] = {
+        "USA",         "Deutschland", "France",    "United Kingdom", "Nederland",  "Schweiz",
+        "Sverige",     "Polska",      "Italia",    "España",         "Australia",  "Canada",
+        "México",      "India",       "Japan",     "Brasil",         "Österreich", "Belgique",
+        "Danmark",     "Norge",       "Suomi",     "Portugal",       "Ελλάδα",     "Россия",
+        "Türkiye",     "Ireland",     "NZ",        "South Africa",   "Egypt",      "Kenya",
+        "Nigeria",     "Argentina",   "Chile",     "Colombia",       "Peru",       "CN",
+        "South Korea", "Taiwan",      "Singapore", "Thailand",       "Viet Nam",   "Indonesia",
+        "Philippines", "Malaysia",    "UAE",       "Israel",         "Česko",      "Magyarország",
+        "România",     "Україна"};
+    std::string csv = countries ? "Name,Street,City,State,Postal Code,Country\r\n"
+                                : "Name,Street,City,Postal Code\r\n",
+                lines;
     for (int k = 0; k < count; ++k) {
         const std::string name_line = std::string(first[k % 12]) + " " + last[k / 12 % 10];
         const std::string street = std::to_string(k + 1) + " " + streets[k % 7];
         const std::string town = towns[k / 7 % 8];
         const std::string code = std::to_string(10000 + k);
+        if (countries) {
+            const std::string city = town.substr(0, town.find(','));
+            const std::string region = town.find(',') == std::string::npos ? "" : "ST";
+            csv += "\"" + name_line + "\",\"" + street + "\",\"" + city + "\"," + region + "," +
+                   code + "," + nations[k % 50] + "\r\n";
+            continue;
+        }
         csv += "\"" + name_line + "\",\"" + street + "\",\"" + town + "\"," + code + "\r\n";
         lines += name_line + "\n" + street + "\n" + town + " " + code + "\n\n";
+    }
+    if (countries) {
+        Reports reports;
+        for (const MergeRecord& record : parse_merge(csv, {}, "addresses.csv", reports)) {
+            for (const std::string& line : record.lines)
+                lines += line + "\n";
+            lines += "\n";
+        }
     }
     std::ofstream(files.csv, std::ios::binary) << csv;
     std::ofstream(files.lines, std::ios::binary) << lines;
     return files;
 }
 
-const Files& files(int count) {
-    static std::map<int, Files> made;
-    auto found = made.find(count);
-    if (found == made.end()) found = made.emplace(count, make_files(count)).first;
+const Files& files(int count, bool countries = false) {
+    static std::map<std::pair<int, bool>, Files> made;
+    auto found = made.find({count, countries});
+    if (found == made.end())
+        found = made.emplace(std::pair{count, countries}, make_files(count, countries)).first;
     return found->second;
 }
 
@@ -265,8 +299,9 @@ int main(int argc, char** argv) {
     // The ratios to the floors, from the best of five rounds that run the
     // three in turn, so a busy moment of the machine does not fall on one
     // side alone.
-    for (const int count : {10000, 32767}) {
-        const Files& made = files(count);
+    for (const auto& [count, countries] :
+         {std::pair{10000, false}, std::pair{32767, false}, std::pair{10000, true}}) {
+        const Files& made = files(count, countries);
         const std::vector<std::string> programs[] = {unshaped_floor(made), shaping_floor(made),
                                                      qlprint_merge(made)};
         const char* const names[] = {"the unshaped floor", "the shaping floor", "qlprint"};
@@ -283,15 +318,17 @@ int main(int argc, char** argv) {
             }
         }
         auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
-        std::printf("%d distinct addresses on 5160, best of 5 rounds: floor (cairo toy font, no "
+        std::printf("%d distinct addresses%s on 5160, best of 5 rounds: floor (cairo toy font, no "
                     "shaping) %.0f ms (%.1f MB), floor (Pango shaping) %.0f ms (%.1f MB), qlprint "
                     "%.0f ms (%.1f MB): %.2f times the shaping floor, %.2f times the unshaped "
                     "floor\n",
-                    count, best[0] * 1e3, mb(rss[0]), best[1] * 1e3, mb(rss[1]), best[2] * 1e3,
-                    mb(rss[2]), best[2] / best[1], best[2] / best[0]);
+                    count, countries ? " of 50 countries" : "", best[0] * 1e3, mb(rss[0]),
+                    best[1] * 1e3, mb(rss[1]), best[2] * 1e3, mb(rss[2]), best[2] / best[1],
+                    best[2] / best[0]);
     }
-    for (const int count : {peer_count, 10000, 32767}) {
+    for (const auto& [count, countries] : {std::pair{peer_count, false}, std::pair{10000, false},
+                                           std::pair{32767, false}, std::pair{10000, true}}) {
         long rss = 0;
-        run({"/bin/rm", "-rf", files(count).dir}, "/", rss);
+        run({"/bin/rm", "-rf", files(count, countries).dir}, "/", rss);
     }
 }
