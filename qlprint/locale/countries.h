@@ -52,7 +52,11 @@ const CountryTable& country_table();
 // language_tags makes them: "fr", "pt-br"), then those of every language
 // installed. Names compare without accents, case folded, blanks and dots
 // trimmed at the ends and runs of blanks as one: "  deutschland. " is DE.
-// Catalogues are read when first needed and kept.
+// Catalogues are read when first needed and kept. Where a catalogue gives
+// two countries one name, the one it names by its name or common name wins
+// over one named by its official name, then the first in iso-codes' order;
+// across every catalogue, the country most give the name, a spelling as
+// written (ASCII case aside) before a folded one.
 const Country* find_country(const CountryTable& table, std::string_view written,
                             const std::vector<std::string>& languages);
 
