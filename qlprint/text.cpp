@@ -67,8 +67,17 @@ std::string without_accents(std::string_view text) {
         g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_ALL);
     if (!decomposed) return std::string(text);
     std::string kept;
+    bool accented = false; // the last letter takes accents (Latin, Greek, Cyrillic)
     for (const gchar* p = decomposed; *p; p = g_utf8_next_char(p)) {
-        if (g_unichar_type(g_utf8_get_char(p)) == G_UNICODE_NON_SPACING_MARK) continue;
+        const gunichar c = g_utf8_get_char(p);
+        if (g_unichar_type(c) == G_UNICODE_NON_SPACING_MARK) {
+            // Elsewhere a mark is a vowel sign, part of the word.
+            if (accented) continue;
+        } else {
+            const GUnicodeScript script = g_unichar_get_script(c);
+            accented = script == G_UNICODE_SCRIPT_LATIN || script == G_UNICODE_SCRIPT_GREEK ||
+                       script == G_UNICODE_SCRIPT_CYRILLIC;
+        }
         kept.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
     }
     g_free(decomposed);

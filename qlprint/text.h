@@ -43,8 +43,9 @@ std::string folded(std::string_view text);
 
 // text without its accents, for comparing names as people write them: in
 // compatibility form, decomposed (a full-width letter is the letter, "é"
-// is "e" and its mark), the combining marks left out; text that is not
-// UTF-8 as it is.
+// is "e" and its mark), the combining marks of Latin, Greek and Cyrillic
+// letters left out (those of other scripts, vowel signs, kept); text that
+// is not UTF-8 as it is.
 std::string without_accents(std::string_view text);
 
 // text in capital letters by Unicode's rules, as a post wants a city or a

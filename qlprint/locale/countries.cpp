@@ -70,13 +70,6 @@ bool is_ascii_letters(std::string_view text) {
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-std::string upper_case(std::string_view text) {
-    gchar* upper = g_utf8_strup(text.data(), static_cast<gssize>(text.size()));
-    std::string result = upper;
-    g_free(upper);
-    return result;
-}
-
 // Which of a country's messages a translation is of: where one catalogue
 // gives two countries the same name, the one it names by its name or
 // common name wins over the one it names by its official name.
@@ -451,10 +444,10 @@ std::string country_line(const CountryTable& table, const Country& country,
                 for (const std::string& message : {country.name, country.messages.front()}) {
                     const std::string_view text = translation(*catalogue.mo, message);
                     if (!text.empty() && first_invalid_utf8(text) == std::string_view::npos)
-                        return upper_case(text);
+                        return capitals(text);
                 }
             }
         }
     }
-    return upper_case(country.name);
+    return capitals(country.name);
 }

@@ -143,6 +143,14 @@ TEST(QlprintText, FoldingAndCountingGoByCharacters) {
 
 namespace {
 
+// Accents go from Latin, Greek and Cyrillic letters; the vowel signs of
+// other scripts are part of their words, so two names stay two.
+TEST(QlprintText, WithoutAccentsOnlyWhereTheyAreAccents) {
+    EXPECT_EQ(without_accents("Zürich Ελλάδα Йошкар-Ола ﬁ"), "Zurich Ελλαδα Иошкар-Ола fi");
+    EXPECT_EQ(without_accents("दिल्ली"), "दिल्ली");
+    EXPECT_NE(without_accents("जर्मनी"), without_accents("जरमन"));
+}
+
 TEST(QlprintText, CapitalsAsAPostWritesThem) {
     const struct {
         const char* text;
