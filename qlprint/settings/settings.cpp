@@ -35,8 +35,9 @@ const Given* first_of(std::initializer_list<const std::optional<Given>*> sources
 std::string home_country(const Given* given, const LocaleEnvironment& locale,
                          const std::string& languages) {
     if (!given) {
+        // Every country has a built-in format: no need to read the names.
         const std::string territory = locale_territory(locale);
-        return country_by_code(country_table(), territory) ? territory : "";
+        return built_in_format(territory) ? territory : "";
     }
     if (strcasecmp(given->text.c_str(), "none") == 0) return "";
     const CountryTable& table = country_table();
