@@ -4,12 +4,18 @@
 
 #include <algorithm>
 
-#include "address_formats_table.h"
 #include "qlprint/text.h"
 
 namespace {
 
 constexpr std::string_view part_letters = "NOACDSZX";
+
+// address_formats.txt, as the build made it a literal.
+// clang-format off
+constexpr std::string_view formats_table =
+#include "address_formats_table.inc"
+    ;
+// clang-format on
 
 // The formats of the built-in table, each line "CODE\tPATTERN[\tKEY=VALUE]...".
 std::vector<AddressFormat> read_table(std::string_view text) {
@@ -77,7 +83,7 @@ const AddressFormat& plain_format() {
 }
 
 const std::vector<AddressFormat>& built_in_formats() {
-    static const std::vector<AddressFormat> formats = read_table(address_formats_table);
+    static const std::vector<AddressFormat> formats = read_table(formats_table);
     return formats;
 }
 

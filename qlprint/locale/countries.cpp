@@ -14,7 +14,6 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "country_aliases_table.h"
 #include "qlprint/locale/mo_catalog.h"
 #include "qlprint/text.h"
 
@@ -22,6 +21,13 @@ namespace {
 
 constexpr std::string_view domain_file = "LC_MESSAGES/iso_3166-1.mo";
 constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+// country_aliases.txt, as the build made it a literal.
+// clang-format off
+constexpr std::string_view aliases_table =
+#include "country_aliases_table.inc"
+    ;
+// clang-format on
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -366,7 +372,7 @@ void index_names(CountryTable& table, const std::vector<std::string>& official) 
         }
     }
     // Aliases after the names, so that none hides one of iso-codes' names.
-    std::istringstream aliases{std::string(country_aliases_table)};
+    std::istringstream aliases{std::string(aliases_table)};
     for (std::string line; std::getline(aliases, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::size_t tab = line.find('\t');
