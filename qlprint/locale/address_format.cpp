@@ -149,7 +149,8 @@ std::vector<std::string> formatted_lines(const AddressParts& parts, const Addres
     const std::string_view pattern =
         !format.local.empty() && in_own_script(parts) ? format.local : format.pattern;
     std::vector<std::string> lines;
-    std::string line, pending, street, last_value;
+    std::string line, pending, street;
+    std::vector<std::string> places;           // the district, city and region printed, folded
     bool had_part = false, last_there = false; // on this line
     auto end_line = [&] {
         if (last_there) line += pending;
@@ -173,6 +174,16 @@ std::vector<std::string> formatted_lines(const AddressParts& parts, const Addres
             continue;
         }
         std::string_view value = trimmed(value_of(parts, letter, street), " \t\r");
+        // A place the same as one printed before is printed once: Beijing
+        // is both the province and the city of 北京市东城区, Madrid both the
+        // city and the province of 28013 Madrid.
+        if (!value.empty() && std::string_view("DCS").find(letter) != std::string_view::npos) {
+            std::string key = folded(value);
+            if (std::find(places.begin(), places.end(), key) != places.end())
+                value = {};
+            else
+                places.push_back(std::move(key));
+        }
         std::string upper;
         if (!value.empty() && format.upper.find(letter) != std::string::npos)
             value = upper = capitals(value);
@@ -183,18 +194,11 @@ std::vector<std::string> formatted_lines(const AddressParts& parts, const Addres
             last_there = false;
             continue;
         }
-        // A part the same as the one before it on its line is printed once:
-        // Beijing is both the province and the city of 北京市东城区.
-        if (last_there && value == last_value) {
-            pending.clear();
-            continue;
-        }
         // Text between two parts only where both are there; before the
         // line's first part, it is that part's own ("〒").
         if (!line.empty() || !had_part) line += pending;
         pending.clear();
         line += value;
-        last_value = value;
         had_part = last_there = true;
     }
     end_line();

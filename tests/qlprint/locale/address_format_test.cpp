@@ -74,7 +74,11 @@ TEST(QlprintAddressFormat, PartsLaidOutByAPattern) {
          {"JP", "%N%n%A%n%C, %S%n%Z", "", "〒%Z%n%S%C%n%A%n%N"},
          parts_of({"丸の内1-1"}, "千代田区", "東京都", "100-0005"),
          {"〒100-0005", "東京都千代田区", "丸の内1-1", "Ann Lee"}},
-        {"a part the same as the one before it on its line is printed once",
+        {"a place the same as one before it is printed once, on its line or another",
+         {"ES", "%N%n%A%n%Z %C%n%S", "", ""},
+         parts_of({"Calle Mayor 1"}, "Madrid", "madrid", "28013"),
+         {"Ann Lee", "Calle Mayor 1", "28013 Madrid"}},
+        {"a place the same as the one before it on its line is printed once",
          {"CN", "%N%n%A%n%S%C%D", "", ""},
          [] {
              AddressParts p = parts_of({"景山前街4号"}, "北京市", "北京市", "");
