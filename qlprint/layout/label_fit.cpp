@@ -12,6 +12,28 @@ std::string name_of(const Label& label, std::size_t number) {
     return label.source.empty() ? "label " + std::to_string(number + 1) : label.source;
 }
 
+// The characters of UTF-8 text: its bytes that do not continue one.
+std::size_t characters_of(const std::string& text) {
+    std::size_t characters = 0;
+    for (const char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return characters;
+}
+
+// Fails on the first line of label too long for any label.
+void check_line_lengths(const Label& label, std::size_t number) {
+    for (std::size_t i = 0; i < label.lines.size(); ++i) {
+        // A line of no more bytes than that has no more characters.
+        const auto most = static_cast<std::size_t>(max_line_characters);
+        if (label.lines[i].size() <= most) continue;
+        const std::size_t characters = characters_of(label.lines[i]);
+        if (characters > most)
+            fail(name_of(label, number) + ", line " + std::to_string(i + 1) + ": " +
+                 std::to_string(characters) + " characters; a label's line holds at most " +
+                 std::to_string(max_line_characters) + "; nothing printed");
+    }
+}
+
 } // namespace
 
 const Label typical_address{
@@ -65,6 +87,7 @@ Placement label_placement(const LabelBox& cell, double size, double cap, const L
 double merged_label_size(const Label& label, std::size_t number, const LabelBox& cell,
                          std::optional<double> fixed, double cap, double floor,
                          const LineBox& line_at_cap, const Measure& measure) {
+    check_line_lengths(label, number);
     const LabelFit fit = fit_label(label, cell, cap, line_at_cap, measure);
     if (fixed) {
         // The cap is the fixed size, so fit.size is it when it fits.

@@ -34,7 +34,9 @@ Placement label_placement(const LabelBox& cell, double size, double cap, const L
 
 // The label's size, or a failure naming it (its source, else "label N" for
 // number from 0): with fixed, that size, which must fit; else fit_label's
-// size, which must not be below floor.
+// size, which must not be below floor. A line longer than a job file's
+// (max_line_characters) fails before anything is measured: no label holds
+// one at a readable size, and its width would be beyond the text engine's.
 double merged_label_size(const Label& label, std::size_t number, const LabelBox& cell,
                          std::optional<double> fixed, double cap, double floor,
                          const LineBox& line_at_cap, const Measure& measure);

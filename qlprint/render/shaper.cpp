@@ -1,6 +1,7 @@
 #include "qlprint/render/shaper.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -18,6 +19,15 @@ bool has_special_glyphs(const PangoGlyphString* glyphs) {
             (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG))
             return true;
     return false;
+}
+
+// A run's advance width in Pango units, summed in 64 bits: Pango's own sum
+// is an int, which wraps on a line some hundred thousand glyphs long.
+std::int64_t run_width(const PangoGlyphString* glyphs) {
+    std::int64_t width = 0;
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+        width += glyphs->glyphs[i].geometry.width;
+    return width;
 }
 
 // Adds a run of line to the page, shaped at 1/scale of the page's size:
@@ -150,10 +160,10 @@ Shaped shape(Shaper& shaper, const std::string& text, double points) {
                        : pango_itemize(shaper.context.get(), text.data(), 0, length,
                                        shaper.attributes.get(), nullptr);
     GList* visual = pango_reorder_items(items);
-    long width = 0;
+    std::int64_t width = 0;
     for (GList* node = visual; node; node = node->next) {
         shape_item(shaped, text, static_cast<PangoItem*>(node->data));
-        width += pango_glyph_string_get_width(shaped.runs.back()->glyphs);
+        width += run_width(shaped.runs.back()->glyphs);
     }
     g_list_free(visual);
     g_list_free(items);
@@ -240,7 +250,7 @@ double draw_line(Shaper& shaper, PageText& page, const std::string& text, double
     baseline /= scale;
     for (PangoGlyphItem* run : shaped.runs) {
         add_run(page, text, run, scale, x, baseline);
-        x += static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
+        x += static_cast<double>(run_width(run->glyphs)) / PANGO_SCALE;
     }
     unknown.insert(unknown.end(), shaped.unknown.begin(), shaped.unknown.end());
     const double width = shaped.width * scale;

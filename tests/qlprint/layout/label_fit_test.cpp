@@ -97,4 +97,52 @@ TEST(QlprintLabelFit, BelowTheFloorOrOverAFixedSizeFailsNamingTheRecord) {
     EXPECT_EQ(failure_of(label({"Ann"}), 10.0, 10, 6), "");
 }
 
+TEST(QlprintLabelFit, ALineLongerThanAnyLabelHoldsFailsBeforeItIsMeasured) {
+    // Characters, not bytes: "é" is two bytes.
+    const std::string accented = [] {
+        std::string text;
+        for (int i = 0; i < 1000; ++i)
+            text += "\xc3\xa9";
+        return text;
+    }();
+    const struct {
+        std::string line;
+        std::optional<double> fixed;
+        const char* failure;
+    } cases[] = {
+        {std::string(1001, 'x'), std::nullopt,
+         "record 1 (line 2), line 2: 1001 characters; a label's line holds at most 1000; nothing "
+         "printed"},
+        {std::string(400'000, 'x'), 10.0,
+         "record 1 (line 2), line 2: 400000 characters; a label's line holds at most 1000; "
+         "nothing printed"},
+        {accented + "x", std::nullopt,
+         "record 1 (line 2), line 2: 1001 characters; a label's line holds at most 1000; nothing "
+         "printed"},
+        {accented, std::nullopt, nullptr}, // 2,000 bytes: measured, and too wide at the floor
+    };
+    for (const auto& c : cases) {
+        int measured = 0;
+        Measure counting = half_width();
+        counting.width = [&measured](const std::string& text, double size) {
+            ++measured;
+            return 0.5 * size * static_cast<double>(text.size());
+        };
+        std::string failure;
+        try {
+            merged_label_size(label({"Ann", c.line}), 0, cell(), c.fixed, 12, 6, LineBox{15, 12},
+                              counting);
+        } catch (const Failure& thrown) {
+            failure = thrown.message;
+        }
+        if (c.failure) {
+            EXPECT_EQ(failure, c.failure) << c.line.size() << " bytes";
+            EXPECT_EQ(measured, 0) << c.line.size() << " bytes: measured all the same";
+        } else {
+            EXPECT_GT(measured, 0);
+            EXPECT_NE(failure.find("wide"), std::string::npos) << failure;
+        }
+    }
+}
+
 } // namespace
