@@ -1,7 +1,10 @@
 #include "qlprint/render/preview.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/length.h"
@@ -30,16 +33,33 @@ Settings outlined(const Settings& settings, PageSize page) {
     return outlined;
 }
 
+// Pixels per point: the preview's resolution, or less where the page
+// would be wider or taller than the preview's most pixels.
+double preview_scale(PageSize page) {
+    const double most = max_preview_pixels;
+    return std::min({preview_dpi / points_per_inch, most / page.width, most / page.height});
+}
+
 } // namespace
 
-void write_preview(OutputFile& file, LabelPages& pages, PageSize page) {
+void write_preview(OutputFile& file, LabelPages& pages, PageSize page, Reports& reports) {
     const Settings& settings = pages.settings;
     page = first_page(pages, page);
     open_output(file, settings.preview);
-    const double scale = preview_dpi / points_per_inch;
-    Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                             static_cast<int>(std::lround(page.width * scale)),
-                                             static_cast<int>(std::lround(page.height * scale))));
+    const double scale = preview_scale(page);
+    if (scale < preview_dpi / points_per_inch) {
+        char dpi[32];
+        std::snprintf(dpi, sizeof dpi, "%.1f", std::floor(scale * points_per_inch * 10) / 10);
+        notice(reports, "+pv: the page is drawn at " + std::string(dpi) + " dpi to stay within " +
+                            std::to_string(max_preview_pixels) + " x " +
+                            std::to_string(max_preview_pixels) + " pixels");
+    }
+    const auto pixels = [scale](double points) {
+        return static_cast<int>(
+            std::clamp(std::lround(points * scale), 1L, static_cast<long>(max_preview_pixels)));
+    };
+    const int width = pixels(page.width), height = pixels(page.height);
+    Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     Context picture(cairo_create(image.get()));
     cairo_set_source_rgb(picture.get(), 1, 1, 1);
     cairo_paint(picture.get());

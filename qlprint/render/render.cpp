@@ -58,7 +58,7 @@ Rendered render_labels(const Job& job, const RenderChoice& choice, const Setting
     finish_pdf(surface, file, pdf_path);
 
     OutputFile preview;
-    if (!settings.preview.empty()) write_preview(preview, pages, page);
+    if (!settings.preview.empty()) write_preview(preview, pages, page, reports);
     commit_output(file);
     if (!settings.preview.empty()) commit_output(preview);
     // Where the text lies on the paper: a mirrored page's turned over.
