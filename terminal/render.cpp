@@ -78,26 +78,48 @@ struct Emitter {
         if (view.column < columns) ++view.column;
     }
 
+    // The bytes that rewriting the model's cells from the cursor up to
+    // before `column` takes, counted until they reach `limit`; `pen` ends
+    // as the pen they leave.
+    int rewrite_cost(int column, int limit, int& pen) const {
+        int cost = 0;
+        for (int c = view.column; c < column && cost < limit; ++c) {
+            const std::uint8_t* cell = screen_cell(model.screen, view.row, c);
+            if (shown(cell[1]) != pen) {
+                cost += length(sgr_sequence(cell[1], caps));
+                pen = shown(cell[1]);
+            }
+            cost += static_cast<int>(std::strlen(cp437_utf8[cell[0]]));
+        }
+        return cost;
+    }
+
     // Whether rewriting the unchanged cells from the cursor up to `column`
     // costs fewer bytes than a CUP there. Both ways end with the pen at the
     // attribute of the cell at `column`.
     bool gap_is_cheaper(int column) const {
         if (view.row == 0 || view.column >= column) return false;
         int target = shown(screen_cell(model.screen, view.row, column)[1]);
-        int jump = static_cast<int>(cursor_position(view.row, column).size()) + sgr_cost(target);
+        int jump = length(cursor_position(view.row, column)) + sgr_cost(target);
         int pen = view.pen;
-        int cost = 0;
-        for (int c = view.column; c < column && cost < jump; ++c) {
-            const std::uint8_t* cell = screen_cell(model.screen, view.row, c);
-            if (shown(cell[1]) != pen) {
-                cost += static_cast<int>(sgr_sequence(cell[1], caps).size());
-                pen = shown(cell[1]);
-            }
-            cost += static_cast<int>(std::strlen(cp437_utf8[cell[0]]));
-        }
-        if (target != pen)
-            cost += static_cast<int>(sgr_sequence(static_cast<std::uint8_t>(target), caps).size());
+        int cost = rewrite_cost(column, jump, pen);
+        if (target != pen) cost += length(sgr_sequence(static_cast<std::uint8_t>(target), caps));
         return cost < jump;
+    }
+
+    // Brings the cursor to where the model has it once every cell is
+    // drawn: forward along its own row by rewriting the cells it passes
+    // (a typed blank over a blank changes no cell) where that is shorter
+    // than a CUP, else the CUP.
+    void place_cursor(int row, int column) {
+        if (view.row == row && view.column < column) {
+            int pen = view.pen;
+            const int jump = length(cursor_position(row, column));
+            if (rewrite_cost(column, jump, pen) < jump)
+                while (view.column < column)
+                    put_cell(view.column);
+        }
+        move_to(row, column);
     }
 
     bool needs_drawing(bool whole, int row, int column) const {
@@ -275,7 +297,7 @@ void render_frame(const Console& model, TerminalView& view, const TerminalCaps& 
             view.shape = shape;
         }
     }
-    e.move_to(std::clamp(s.row, 1, screen_rows), std::clamp(s.column, 1, screen_columns));
+    e.place_cursor(std::clamp(s.row, 1, screen_rows), std::clamp(s.column, 1, screen_columns));
     if (visibility_changed && s.cursor_visible) out += cursor_show;
 
     view.shown = model;

@@ -510,6 +510,28 @@ TEST(RenderCells, OnlyChangesAreSent) {
          {},
          [](Console& m) { set_cell(m, 25, 80, ' ', 0x87); },
          "\x1b[25;80H\x1b[0;37;40;5m \x1b[5;10H"},
+        {"a blank typed over a blank: the blank, not a CUP",
+         {},
+         [](Console& m) {
+             set_cell(m, 5, 10, ' ', 7);
+             place_cursor(m, 5, 11);
+         },
+         " "},
+        {"the cursor a few cells on: the cells it passes",
+         {},
+         [](Console& m) { place_cursor(m, 5, 13); },
+         "   "},
+        {"the cursor far along its row: a CUP",
+         {},
+         [](Console& m) { place_cursor(m, 5, 30); },
+         "\x1b[5;30H"},
+        {"the cursor over a cell in another colour: a CUP",
+         [](Console& m) { set_cell(m, 5, 10, ' ', 0x70); },
+         [](Console& m) { place_cursor(m, 5, 11); }, "\x1b[5;11H"},
+        {"the cursor back along its row: a CUP",
+         {},
+         [](Console& m) { place_cursor(m, 5, 8); },
+         "\x1b[5;8H"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
