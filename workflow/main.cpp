@@ -1,4 +1,5 @@
 // qlabels: an address-label utility for the text terminal.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,16 @@ constexpr const char* help_text =
     "\n"
     "See qlabels(1) and qlprint(1).\n";
 
+// Flushes what went to standard output: a text that could not be written
+// (a full disk, a closed pipe) is an error, status 2, not a success.
+int finish_output() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "qlabels: cannot write to standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -34,11 +45,11 @@ int main(int argc, char** argv) {
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             std::fputs(usage, stdout);
             std::fputs(help_text, stdout);
-            return 0;
+            return finish_output();
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
             std::printf("qlabels %s\n", qlabels_version);
-            return 0;
+            return finish_output();
         }
         const char* bad = argv[1];
         if (std::strcmp(bad, "--help") == 0 || std::strcmp(bad, "--version") == 0) bad = argv[2];

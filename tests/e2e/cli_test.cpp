@@ -4,8 +4,14 @@
 #include "tests/e2e/e2e.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -114,6 +120,41 @@ TEST(CommandLine, HelpVersionAndBadArgumentsOfBothPrograms) {
             EXPECT_TRUE(both.modes_kept);
             EXPECT_EQ(both.output.find('\x1b'), std::string::npos);
         }
+    }
+}
+
+// A text that cannot reach standard output (a full device) is an error:
+// status 2 and a line on stderr naming standard output, not a success.
+TEST(CommandLine, QlabelsReportsAnUnwritableStandardOutput) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    for (const char* arg : {"--help", "--version"}) {
+        SCOPED_TRACE(arg);
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        std::string program = QLABELS_BIN;
+        std::string argument = arg;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        pid_t child = -1;
+        const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(err[1]);
+        ASSERT_EQ(spawned, 0);
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        close(err[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(text.find("qlabels: cannot write to standard output: "), std::string::npos)
+            << text;
     }
 }
 
