@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +46,53 @@ std::string millimetres_number(double points) {
 
 // The most of the command's output kept for the message.
 constexpr std::size_t max_output = 2000;
+
+// Appends what fd has to output, up to max_output kept; false at its end
+// or when it has nothing more just now (a descriptor set non-blocking).
+bool take_output(int fd, std::string& output) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        if (output.size() < max_output)
+            output.append(buffer,
+                          std::min(static_cast<std::size_t>(n), max_output - output.size()));
+        return true;
+    }
+}
+
+// The command's output while it runs, and what is left once it has
+// ended; a child it left running with the pipe open is not waited for.
+// Its end is seen through a pidfd where the kernel has them, else by
+// looking every few milliseconds. The command is left to be reaped.
+std::string read_until_exit(pid_t pid, int fd) {
+    std::string output;
+#ifdef SYS_pidfd_open
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    const int pidfd = -1;
+#endif
+    for (;;) {
+        pollfd polled[2] = {{fd, POLLIN, 0}, {pidfd, POLLIN, 0}};
+        const int ready = poll(polled, pidfd >= 0 ? 2 : 1, pidfd >= 0 ? -1 : 10);
+        if (ready < 0 && errno != EINTR) break;
+        if (polled[0].revents != 0 && !take_output(fd, output)) break; // every writer closed it
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid) {
+            // Ended: what it wrote is in the pipe; take it without waiting
+            // on whoever else still holds the pipe.
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            while (take_output(fd, output)) {
+            }
+            break;
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    close(fd);
+    return output;
+}
 
 } // namespace
 
@@ -112,17 +161,7 @@ std::string run_print_command(const std::vector<std::string>& argv) {
         close(out[0]);
         return argv[0] + ": cannot run: " + std::strerror(error);
     }
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (output.size() < max_output)
-            output.append(buffer,
-                          std::min(static_cast<std::size_t>(n), max_output - output.size()));
-    }
-    close(out[0]);
+    std::string output = read_until_exit(pid, out[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

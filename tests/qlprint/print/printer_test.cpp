@@ -1,7 +1,9 @@
 // The printer: which destination the environment names, the lp command
 // that takes the PDF and when the program waits for Enter; and the font it reports using in place
 // of one that is not there.
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "qlprint/length.h"
 #include "qlprint/print/printer.h"
@@ -54,6 +56,45 @@ TEST(QlprintPrinter, TheMediaIsTheStandardNameElseThePageSizeInInches) {
     constexpr double mm = points_per_mm;
     EXPECT_EQ(custom_media_name(62 * mm, 40.484 * mm), "Custom.62x40.48mm");
     EXPECT_EQ(custom_media_name(62 * mm, 36), "Custom.62x12.7mm");
+}
+
+// lp's output is read until lp ends, not until the last process holding
+// the pipe (a child it left behind) lets go; all it wrote is kept.
+TEST(QlprintPrinter, TheCommandIsReadUntilItEnds) {
+    const ScratchDir dir;
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string said; // what run_print_command gives back
+    };
+    const std::string sleeper = dir.file("sleeper"), lp = dir.file("lp");
+    // The first 2000 bytes of its lines, joined, the last blank dropped.
+    std::string full;
+    while (full.size() < 2000)
+        full += "full ";
+    full.resize(1999);
+    const Case cases[] = {
+        {"a child left holding its output",
+         "#!/bin/sh\n(sleep 3 & echo $! > '" + sleeper + "')\necho 'no such queue'\nexit 2\n",
+         lp + ": no such queue (exit status 2)"},
+        {"a child left, the job taken",
+         "#!/bin/sh\n(sleep 3 & echo $! > '" + sleeper + "')\necho 'request id is q-1'\n", ""},
+        {"more output than a pipe holds", "#!/bin/sh\nyes 'full' | head -c 200000\nexit 1\n",
+         lp + ": " + full + " (exit status 1)"},
+    };
+    for (const Case& c : cases) {
+        unlink(sleeper.c_str());
+        write_script(lp, c.script);
+        EXPECT_EQ(run_print_command({lp}), c.said) << c.what;
+        if (!file_exists(sleeper)) continue;
+        // The child still sleeps (not ended, nor a zombie no one reaps):
+        // it was not waited for. End it.
+        const std::string pid = read_file(sleeper);
+        const std::string stat = read_file("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+        const std::size_t state = stat.rfind(") ");
+        EXPECT_TRUE(state != std::string::npos && stat[state + 2] != 'Z') << c.what << ": " << stat;
+        kill(std::stoi(pid), SIGKILL);
+    }
 }
 
 TEST(QlprintPrinter, WhenTheProgramWaits) {
