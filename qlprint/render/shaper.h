@@ -48,8 +48,10 @@ void flush(PageText& page);
 // text that never wraps, so Pango's paragraph layout (line breaking above
 // all) would be work for nothing.
 struct Shaper {
-    // Far more than a job of ordinary labels needs (about 30 MB).
-    static constexpr std::size_t max_kept_glyphs = 1 << 20;
+    // A job file's: a thousand distinct addresses, or any number of
+    // copies of fewer (about 3 MB). Lines past it are shaped again when
+    // drawn, so a job of 65,535 distinct labels stays in tens of MB.
+    static constexpr std::size_t max_kept_glyphs = 1 << 16;
     // A merge's: some thousand addresses, held while they are drawn.
     static constexpr std::size_t merge_kept_glyphs = 1 << 16;
 

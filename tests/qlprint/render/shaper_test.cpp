@@ -1,5 +1,6 @@
 // Lines shaped with the text engine: widths of lines far wider than any
-// label, whose sum in the engine's units is beyond a 32-bit integer.
+// label, whose sum in the engine's units is beyond a 32-bit integer, and
+// the shapes kept for drawing bounded however many lines a job has.
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
@@ -31,6 +32,27 @@ TEST(QlprintShaper, AWidthBeyondTheEnginesIntegerIsMeasuredWhole) {
         ASSERT_FALSE(page.glyphs.empty());
         EXPECT_NEAR(page.glyphs.back().x, five * 4999 / 5000, 1e-3 * five);
         flush(page);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+TEST(QlprintShaper, TheLinesKeptForDrawingStayBoundedAndTheFirstAreKept) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(nullptr, 100, 100);
+    cairo_t* cr = cairo_create(surface);
+    {
+        Shaper shaper(cr, "Sans");
+        const Measure measure = measure_with(shaper);
+        // 10,000 distinct lines of 25 glyphs: 250,000 glyphs, some 14 MB
+        // if all were kept.
+        for (int n = 0; n < 10'000; ++n) {
+            std::string line = std::to_string(100'000 + n) + " Main Street, Springfield";
+            line.resize(25, '.');
+            measure.width(line, 12);
+        }
+        EXPECT_LE(shaper.kept_glyphs, 100'000u);
+        EXPECT_EQ(shaper.kept.count("100000 Main Street, Sprin"), 1u)
+            << "a job's first lines, and so its copies, are drawn from what was kept";
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
