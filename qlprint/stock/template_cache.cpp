@@ -1,6 +1,7 @@
 #include "qlprint/stock/template_cache.h"
 
 #include <charconv>
+#include <cmath>
 #include <sys/stat.h>
 #include <utility>
 #include <variant>
@@ -8,6 +9,7 @@
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/files.h"
+#include "qlprint/stock/templates.h"
 
 namespace {
 
@@ -205,6 +207,35 @@ Stock read_stock(Fields& fields) {
     return stock;
 }
 
+// Whether every number of the stock is one a template file could give:
+// finite, and none below zero.
+bool plain_numbers(const Stock& stock) {
+    bool plain = true;
+    const auto check = [&](double number) {
+        plain = plain && std::isfinite(number) && number >= 0;
+    };
+    for (const StockField& field : stock_fields)
+        if (const auto* number = std::get_if<double Stock::*>(&field.member)) check(stock.**number);
+    for (const Grid& grid : stock.grids)
+        for (const GridField& field : grid_fields)
+            if (const auto* number = std::get_if<double Grid::*>(&field.member))
+                check(grid.**number);
+    return plain;
+}
+
+// What is wrong with a cached stock that reading its file would have
+// found, or empty. The cache is the user's file and may have been written
+// by anyone: what it says is printable must pass the checks a template
+// file's templates get, and what it refuses only for want of room, whose
+// outlines are drawn, must have a layout that can be drawn.
+std::string cached_problem(const Stock& stock) {
+    if (!plain_numbers(stock)) return "a number is not a length";
+    if (std::string problem = label_problem(stock); !problem.empty()) return problem;
+    if (stock.refused.empty()) return stock_problem(stock);
+    if (stock.refused == room_problem(stock)) return layout_problem(stock);
+    return "";
+}
+
 } // namespace
 
 std::string cache_text(const Database& database, const std::string& sources) {
@@ -233,7 +264,8 @@ std::string cache_text(const Database& database, const std::string& sources) {
     return out;
 }
 
-bool read_cache_text(std::string_view text, const std::string& sources, Database& database) {
+bool read_cache_text(std::string_view text, const std::string& sources, Database& database,
+                     std::string* problem) {
     const std::string format = std::string(magic) + fields_line();
     if (text.substr(0, format.size()) != format) return false;
     text.remove_prefix(format.size());
@@ -264,6 +296,11 @@ bool read_cache_text(std::string_view text, const std::string& sources, Database
             read.overridden.emplace_back(std::move(name), fields.text());
         } else if (kind == "stock") {
             read.stocks.push_back(read_stock(fields));
+            const std::string why = fields.bad ? "" : cached_problem(read.stocks.back());
+            if (!why.empty()) {
+                if (problem) *problem = "template \"" + read.stocks.back().name + "\": " + why;
+                return false;
+            }
         } else {
             return false;
         }
@@ -280,7 +317,7 @@ bool read_cache_file(const std::string& path, std::string& text) {
     return true;
 }
 
-void write_cache_file(const std::string& path, const std::string& text) {
+std::string write_cache_file(const std::string& path, const std::string& text) {
     // The folders up to the cache's own, private as the cache rules ask.
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
@@ -292,7 +329,10 @@ void write_cache_file(const std::string& path, const std::string& text) {
         open_output(file, path, 0600);
         write_output(file, text.data(), text.size());
         commit_output(file);
-    } catch (const Failure&) {
-        // A cache that cannot be written is no error, only slower.
+    } catch (const Failure& failure) {
+        // A cache that cannot be written is no error, only slower; the
+        // file beside it goes with the OutputFile.
+        return failure.message;
     }
+    return "";
 }

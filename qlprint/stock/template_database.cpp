@@ -264,15 +264,24 @@ Database load_database(const TemplatePlaces& places) {
     const std::string sources = std::string("qlprint ") + qlabels_version + "\n" +
                                 sources_text(program, {}) + sources_text(files, papers);
     Database database;
-    std::string text, error;
+    std::string text, problem;
     if (!places.cache.empty() && read_cache_file(places.cache, text) &&
-        read_cache_text(text, sources, database)) {
+        read_cache_text(text, sources, database, &problem)) {
         database.folders = present;
         return database;
     }
     database = read_files(files, papers);
     database.folders = present;
     if (!places.cache.empty() && !files.empty())
-        write_cache_file(places.cache, cache_text(database, sources));
+        if (const std::string why = write_cache_file(places.cache, cache_text(database, sources));
+            !why.empty())
+            database.notes.push_back("the template cache is not kept (" + why +
+                                     "); the templates are read from their files each run");
+    // A cache with a template its file could not have given is not one
+    // this program wrote: it is set aside, and written anew (this said
+    // after, so the new cache does not say it again).
+    if (!problem.empty())
+        database.notes.push_back(places.cache + ": " + problem +
+                                 "; the cache is set aside and the templates read anew");
     return database;
 }

@@ -118,16 +118,12 @@ void read_label(const xmlNode* label, Stock& stock) {
         // A disc cut straight at the sides (or top and bottom) is narrower.
         stock.label_width = length_of(label, "width", 2 * stock.disc_radius);
         stock.label_height = length_of(label, "height", 2 * stock.disc_radius);
-        if (stock.hole_radius >= stock.disc_radius)
-            throw BadTemplate{"the hole is not smaller than the disc"};
     } else { // Label-continuous
         stock.shape = Shape::continuous;
         stock.label_width = length_of(label, "width");
         stock.min_length = length_of(label, "min_height", 0.0);
         stock.max_length = length_of(label, "max_height", max_length_points);
         stock.label_height = length_of(label, "default_height", stock.min_length);
-        if (stock.max_length < stock.min_length)
-            throw BadTemplate{"max_height is less than min_height"};
     }
     for (const xmlNode* child = label->children; child; child = child->next) {
         if (named(child, "Markup-margin")) {
@@ -155,9 +151,8 @@ void read_label(const xmlNode* label, Stock& stock) {
                 stock.grids.push_back(grid);
         }
     }
-    if (stock.grids.empty()) throw BadTemplate{"no Layout"};
-    if (!((stock.label_width > 0 && stock.label_height > 0) || stock.shape == Shape::continuous))
-        throw BadTemplate{"the label has no size"};
+    if (const std::string problem = label_problem(stock); !problem.empty())
+        throw BadTemplate{problem};
 }
 
 bool is_label(const xmlNode* node) {
@@ -229,6 +224,17 @@ const std::vector<PaperSize>& fallback_papers() {
 }
 
 } // namespace
+
+std::string label_problem(const Stock& stock) {
+    if (stock.shape == Shape::cd && !(stock.hole_radius < stock.disc_radius))
+        return "the hole is not smaller than the disc";
+    if (stock.shape == Shape::continuous && !(stock.max_length >= stock.min_length))
+        return "max_height is less than min_height";
+    if (stock.grids.empty()) return "no Layout";
+    if (!((stock.label_width > 0 && stock.label_height > 0) || stock.shape == Shape::continuous))
+        return "the label has no size";
+    return "";
+}
 
 TemplateFile parse_template_file(std::string_view text, const std::string& path,
                                  const std::vector<PaperSize>& papers) {

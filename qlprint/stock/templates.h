@@ -32,5 +32,11 @@ struct TemplateFile {
 TemplateFile parse_template_file(std::string_view text, const std::string& path,
                                  const std::vector<PaperSize>& papers);
 
+// What keeps a template's label from being read at all, or empty: a CD's
+// hole not inside its disc, a continuous label longer at least than at
+// most, no layout, a label of no size. The cache's templates answer to it
+// as the files' do.
+std::string label_problem(const Stock& stock);
+
 // The paper sizes of a paper-sizes.xml; none when it cannot be read.
 std::vector<PaperSize> parse_paper_sizes(std::string_view text);
