@@ -1,8 +1,8 @@
 #include "screen/textfile.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <glob.h>
@@ -30,9 +30,15 @@ std::string buffer; // taken lines not yet written out
 // file description, so the lock outlives close_file.
 int lock_fd = -1;
 
-// The path of the file being written, for the fatal-signal handlers, which
-// may only unlink it: set from its creation until it is complete.
-char unfinished_path[4096];
+// The directory the file last created was made in, held as long as its
+// lock: every later use of the name goes through it, so a working directory
+// deeper than PATH_MAX works, and the name is looked up where it was made.
+int dir_fd = -1;
+
+// The name of the file last created, relative to dir_fd (a name open(2)
+// took is shorter than PATH_MAX). The fatal-signal handlers may only unlink
+// it, and only while `unfinished`: from its creation until it is complete.
+char created_name[PATH_MAX];
 volatile sig_atomic_t unfinished = 0;
 
 bool rejected(unsigned char c) {
@@ -49,17 +55,12 @@ void check_name(std::string_view name, const char* where) {
         if (rejected(c)) raise_error(error_bad_file_name, where);
 }
 
-// The name completed with the current directory; a directory that is gone
-// is the path not found.
-std::string full_name(std::string_view name, const char* where) {
-    std::string utf8 = cp437_text_to_utf8(name);
-    if (utf8[0] == '/') return utf8;
-    char* cwd = getcwd(nullptr, 0);
-    if (!cwd) raise_system_error(SystemOperation::create_file, errno, where);
-    std::string full = cwd;
-    std::free(cwd);
-    if (full.back() != '/') full += '/';
-    return full + utf8;
+// A descriptor of the current directory, however deep it lies; one that
+// is gone still opens, and a file made in it is then the path not found.
+int open_current_directory(const char* where) {
+    const int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) raise_system_error(SystemOperation::create_file, errno, where);
+    return fd;
 }
 
 // Writes out the buffer; what is written leaves it at once, so a failure
@@ -98,8 +99,9 @@ int note_glob_error(const char*, int error) {
 int open_own_file(const std::string& path, const char* where) {
     // Not blocking on a FIFO of that name, nor taking a terminal of it as
     // the controlling one.
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd =
+        ::openat(dir_fd, path.c_str(),
+                 O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) raise_system_error(SystemOperation::create_file, errno, where);
     struct stat st;
     if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid()) {
@@ -122,7 +124,7 @@ Lock lock_file(int fd, const std::string& path) {
     if (fcntl(fd, F_OFD_SETLK, &lock) < 0 && (errno == EAGAIN || errno == EACCES))
         return Lock::held_elsewhere;
     struct stat opened, named;
-    if (fstat(fd, &opened) < 0 || lstat(path.c_str(), &named) < 0 ||
+    if (fstat(fd, &opened) < 0 || fstatat(dir_fd, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) < 0 ||
         opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return Lock::replaced;
     return Lock::taken;
@@ -140,10 +142,17 @@ void start_writing(int fd, const std::string& path, const char* where) {
     open_fd = fd;
     buffer.clear();
     buffer.reserve(buffer_size);
-    if (path.size() < sizeof unfinished_path) {
-        std::memcpy(unfinished_path, path.c_str(), path.size() + 1);
+    if (path.size() < sizeof created_name) {
+        std::memcpy(created_name, path.c_str(), path.size() + 1);
         unfinished = 1;
+    } else {
+        created_name[0] = '\0';
     }
+}
+
+// Async-signal-safe.
+void unlink_unfinished() {
+    if (unfinished) ::unlinkat(dir_fd, created_name, 0);
 }
 
 } // namespace
@@ -152,18 +161,25 @@ void create_file(std::string_view name) {
     const char* where = "create_file";
     if (open_fd >= 0) raise_error(error_file_already_open, where);
     check_name(name, where);
-    const std::string path = full_name(name, where);
+    // An absolute name is used as it is: openat takes no directory for it.
+    const std::string path = cp437_text_to_utf8(name);
     release_file_lock(); // of an earlier pass: it would refuse this one
-    for (int attempt = 1;; ++attempt) {
-        const int fd = open_own_file(path, where);
-        const Lock lock = lock_file(fd, path);
-        if (lock == Lock::taken) {
-            start_writing(fd, path, where);
-            return;
+    dir_fd = open_current_directory(where);
+    try {
+        for (int attempt = 1;; ++attempt) {
+            const int fd = open_own_file(path, where);
+            const Lock lock = lock_file(fd, path);
+            if (lock == Lock::taken) {
+                start_writing(fd, path, where);
+                return;
+            }
+            ::close(fd);
+            if (lock == Lock::held_elsewhere || attempt == open_attempts)
+                raise_error(error_file_already_open, where);
         }
-        ::close(fd);
-        if (lock == Lock::held_elsewhere || attempt == open_attempts)
-            raise_error(error_file_already_open, where);
+    } catch (...) {
+        release_file_lock();
+        throw;
     }
 }
 
@@ -192,7 +208,7 @@ void close_file() {
 
 void discard_file() {
     if (open_fd >= 0) {
-        if (unfinished) ::unlink(unfinished_path); // cut short: no half a job is left
+        unlink_unfinished(); // cut short: no half a job is left
         unfinished = 0;
         ::close(open_fd);
         open_fd = -1;
@@ -202,13 +218,22 @@ void discard_file() {
 }
 
 void release_file_lock() {
-    if (lock_fd < 0) return;
-    ::close(lock_fd);
+    if (lock_fd >= 0) ::close(lock_fd);
     lock_fd = -1;
+    if (dir_fd >= 0) ::close(dir_fd);
+    dir_fd = -1;
 }
 
 void remove_unfinished_file() {
-    if (unfinished) ::unlink(unfinished_path);
+    unlink_unfinished();
+}
+
+bool created_file_remains() {
+    if (lock_fd < 0 || dir_fd < 0) return false;
+    struct stat held, named;
+    return fstat(lock_fd, &held) == 0 &&
+           fstatat(dir_fd, created_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 bool file_is_open() {

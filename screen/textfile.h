@@ -6,7 +6,9 @@
 
 #include <string_view>
 
-// Creates the named file for writing, relative to the current directory;
+// Creates the named file for writing, relative to the current directory
+// (however deep it lies: the directory is held by a descriptor, and the
+// name is never made a full path);
 // an existing file is emptied. 55 while a file is open, 52 for an empty
 // name, 64 for a name holding a code below 32 or one of " + , : ; < = > [ ] |,
 // else the file system's refusal (76 no such directory, 75 access refused,
@@ -46,6 +48,11 @@ void release_file_lock();
 // it is being written (from its creation until close_file has written it
 // whole), so a program killed half way leaves no half a job.
 void remove_unfinished_file();
+
+// Whether the file last created is still there under its name, in the
+// directory it was created in (gone with that directory, say, or deleted by
+// another program): false once its lock is let go.
+bool created_file_remains();
 
 // Whether a file is open.
 bool file_is_open();

@@ -34,7 +34,8 @@
 //   "File already open") and starts again, never served this one's job.
 // - A print command that fails (an exit status but 0, or a signal) keeps
 //   the job file and what the command wrote on the screen, says so in a
-//   message window, and the program ends with status 1 after the closing
+//   message window (that the file is gone, if it no longer is in its
+//   directory), and the program ends with status 1 after the closing
 //   screen.
 
 namespace {
@@ -131,13 +132,16 @@ Outcome run_handler(int number) {
 }
 
 // The print command failed: its words stay on the screen, the job file
-// stays on disk, and a message window says so; after a key the closing
-// screen, with exit status 1.
+// stays on disk, and a message window says so (or that it is gone); after
+// a key the closing screen, with exit status 1.
 [[noreturn]] void print_failed(const CommandOutcome& outcome) {
     const std::string how = outcome.signal != 0
                                 ? "SIGNAL " + std::to_string(outcome.signal)
                                 : "EXIT STATUS " + std::to_string(outcome.exit_status);
-    const std::string text = "THE PRINT COMMAND FAILED (" + how + "); NAME.FIL IS KEPT";
+    // The file may have gone meanwhile (with its directory, say): the
+    // message says what is there now.
+    const std::string text = "THE PRINT COMMAND FAILED (" + how + "); NAME.FIL IS " +
+                             (created_file_remains() ? "KEPT" : "GONE");
     try {
         show_message(narrow_window, 12, centred_column(narrow_window, text), text);
     } catch (const NumberedError& e) {

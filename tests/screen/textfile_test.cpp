@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -542,6 +543,75 @@ TEST_F(TextFileTest, OnlyAFileBeingWrittenIsRemovedOnAFatalSignal) {
     close_file();
     remove_unfinished_file();
     EXPECT_EQ(file_contents("name.fil"), "Jane Doe\r\n");
+}
+
+// A chain of directories inside the test's own, entered one step at a time
+// until the working directory's path is longer than PATH_MAX (no full path
+// of it can be opened); left and removed the same way.
+struct DeepDirectory {
+    const std::string step = std::string(200, 'd');
+    int depth = 0;
+    DeepDirectory() {
+        while (depth * static_cast<int>(step.size() + 1) <= PATH_MAX &&
+               mkdir(step.c_str(), 0700) == 0 && chdir(step.c_str()) == 0)
+            ++depth;
+    }
+    ~DeepDirectory() {
+        for (; depth > 0; --depth) {
+            unlink("name.fil");
+            if (chdir("..") != 0 || rmdir(step.c_str()) != 0) ADD_FAILURE() << "left behind";
+        }
+    }
+};
+
+// Deeper than PATH_MAX the file is made, written, found and removed by its
+// name in the directory, the fatal-signal removal too.
+TEST_F(TextFileTest, AWorkingDirectoryDeeperThanPathMax) {
+    DeepDirectory deep;
+    ASSERT_GT(deep.depth * static_cast<int>(deep.step.size() + 1), PATH_MAX);
+    create_file("name.fil");
+    write_line("Jane Doe");
+    close_file();
+    EXPECT_EQ(file_contents("name.fil"), "Jane Doe\r\n");
+    EXPECT_TRUE(created_file_remains());
+
+    create_file("name.fil");
+    write_line("Jane Doe");
+    remove_unfinished_file();
+    EXPECT_NE(access("name.fil", F_OK), 0);
+    discard_file();
+}
+
+// Whether the file created is still there: not once its name is another
+// file's, it is deleted, its directory is gone, or its lock is let go.
+TEST_F(TextFileTest, WhetherTheFileCreatedRemains) {
+    EXPECT_FALSE(created_file_remains());
+    create_file("name.fil");
+    EXPECT_TRUE(created_file_remains());
+    close_file();
+    EXPECT_TRUE(created_file_remains());
+    fs::rename("name.fil", "old.fil");
+    put_file("name.fil", "x");
+    EXPECT_FALSE(created_file_remains());
+    fs::remove("name.fil");
+    fs::rename("old.fil", "name.fil");
+    EXPECT_TRUE(created_file_remains());
+    fs::remove("name.fil");
+    EXPECT_FALSE(created_file_remains());
+
+    fs::create_directory("sub");
+    fs::current_path("sub");
+    create_file("name.fil");
+    close_file();
+    fs::current_path(dir);
+    EXPECT_TRUE(created_file_remains()) << "found in its own directory";
+    fs::remove_all("sub");
+    EXPECT_FALSE(created_file_remains());
+
+    create_file("name.fil");
+    close_file();
+    release_file_lock();
+    EXPECT_FALSE(created_file_remains());
 }
 
 TEST_F(TextFileTest, DeleteRemovesEveryMatchAndOnlyFiles) {

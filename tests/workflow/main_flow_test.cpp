@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -138,6 +139,24 @@ TEST_F(FlowTest, AnOrdinaryRun) {
     EXPECT_GE(frame_showing(18, 30, "How many labels ->  "), 0);
     EXPECT_GE(frame_showing(19, 30, "Which font -> Times New Roman"), 0);
     EXPECT_GE(frame_showing(20, 20, "<ENTER> to begin printing; <ESC> to quit "), 0);
+}
+
+// A working directory deeper than PATH_MAX: the job is written, printed and
+// deleted there like anywhere else, never a "FILE NOT FOUND" and a restart.
+TEST_F(FlowTest, AWorkingDirectoryDeeperThanPathMax) {
+    const std::string step(200, 'd');
+    int depth = 0;
+    for (; depth * static_cast<int>(step.size() + 1) <= PATH_MAX; ++depth)
+        ASSERT_TRUE(mkdir(step.c_str(), 0700) == 0 && chdir(step.c_str()) == 0);
+    EXPECT_EQ(run(script({address(), "y1\rF\r\r"})), 0);
+    EXPECT_EQ(file_contents("seen.fil"),
+              label_block("Jane Doe", "1 Main St", "Springfield, IL  62701"));
+    EXPECT_NE(access("name.fil", F_OK), 0);
+    for (; depth > 0; --depth) {
+        unlink("seen.fil");
+        unlink("args");
+        ASSERT_TRUE(chdir("..") == 0 && rmdir(step.c_str()) == 0);
+    }
 }
 
 // The command as the interpreter receives it: an empty font leaves two
@@ -291,7 +310,8 @@ TEST_F(FlowTest, AJobFileInUseElsewhereIsLeftAlone) {
 }
 
 // A print command that fails keeps the job file and its words on the
-// screen, says how it ended in a window, and after a key the closing
+// screen, says how it ended in a window (and that the job file is gone
+// when it no longer is in its directory), and after a key the closing
 // screen ends the program with status 1.
 TEST_F(FlowTest, APrintCommandThatFailsIsNeverASuccess) {
     struct Case {
@@ -299,11 +319,16 @@ TEST_F(FlowTest, APrintCommandThatFailsIsNeverASuccess) {
         const char* interpreter; // the body of the interpreter in COMSPEC
         const char* text;
         int column;
+        bool kept;
     } cases[] = {
         {"an exit status", "exit 3\n", "THE PRINT COMMAND FAILED (EXIT STATUS 3); NAME.FIL IS KEPT",
-         11},
+         11, true},
         {"a signal", "kill -TERM $$\n", "THE PRINT COMMAND FAILED (SIGNAL 15); NAME.FIL IS KEPT",
-         13},
+         13, true},
+        {"the directory gone, the job file with it", "rm -r \"$PWD\"\nexit 1\n",
+         "THE PRINT COMMAND FAILED (EXIT STATUS 1); NAME.FIL IS GONE", 11, false},
+        {"the job file deleted", "rm name.fil\nexit 1\n",
+         "THE PRINT COMMAND FAILED (EXIT STATUS 1); NAME.FIL IS GONE", 11, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,7 +337,7 @@ TEST_F(FlowTest, APrintCommandThatFailsIsNeverASuccess) {
         write_executable(dir / "bin" / "interpreter", std::string("#!/bin/sh\n") + c.interpreter);
         setenv("COMSPEC", (dir / "bin" / "interpreter").c_str(), 1);
         EXPECT_EQ(run(script({address(), "y1\rF\r\r", "k"})), 1);
-        EXPECT_TRUE(exists("name.fil"));
+        EXPECT_EQ(exists("name.fil"), c.kept);
         ASSERT_EQ(memory_backend.kept_screens.size(), 1u);
         EXPECT_TRUE(memory_backend.kept_screens[0]);
         const int message = frame_showing(12, c.column, c.text);
