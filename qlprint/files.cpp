@@ -14,6 +14,8 @@
 
 namespace {
 
+bool private_outputs = false;
+
 [[noreturn]] void fail_errno(const std::string& path, int error) {
     fail(path + ": " + std::strerror(error));
 }
@@ -109,14 +111,35 @@ OutputFile::~OutputFile() {
     forget_on_signal(signal_slot);
 }
 
+void set_private_outputs(bool on) {
+    private_outputs = on;
+}
+
 void open_output(OutputFile& file, const std::string& path, mode_t mode) {
     file.path = path;
     // Only a regular file is replaced: a rename over a device or a
     // directory would put the labels where they do not belong.
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode))
         fail(path + (S_ISDIR(status.st_mode) ? ": is a directory" : ": not a regular file"));
+    if (exists) {
+        file.mode = status.st_mode & mode & 0777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        file.mode = mode & (private_outputs ? 0600 : 0777) & ~mask;
+    }
+}
+
+namespace {
+
+constexpr std::size_t buffer_size = 1 << 16;
+
+// Makes the new file beside the old one; a failure is kept in file.error.
+void create(OutputFile& file) {
     // Hidden and in the same directory, so the rename stays on one file system.
+    const std::string& path = file.path;
     const std::size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -125,23 +148,20 @@ void open_output(OutputFile& file, const std::string& path, mode_t mode) {
     name.push_back('\0');
     const HeldSignals held;
     const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) fail_errno(path, errno);
+    if (fd < 0) {
+        file.error = errno;
+        return;
+    }
     file.fd = fd;
     file.temp_path = name.data();
     file.signal_slot = remove_on_signal(file.temp_path.c_str());
-    if (file.signal_slot < 0) fail(path + ": the name is too long");
-    // mkostemp makes the file private; give it the mode asked, as a new
-    // file of that mode gets it.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, mode & ~mask);
+    if (file.signal_slot < 0) file.error = ENAMETOOLONG;
+    // mkostemp makes the file private; give it the mode it is to have.
+    fchmod(fd, file.mode);
 }
 
-namespace {
-
-constexpr std::size_t buffer_size = 1 << 16;
-
 void flush(OutputFile& file) {
+    if (file.fd < 0 && file.error == 0) create(file);
     const char* bytes = file.buffer.data();
     std::size_t size = file.buffer.size();
     while (size > 0 && file.error == 0) {
@@ -168,7 +188,7 @@ void write_output(OutputFile& file, const char* bytes, std::size_t size) {
 void commit_output(OutputFile& file) {
     flush(file);
     if (file.error == 0 && fsync(file.fd) != 0) file.error = errno;
-    if (close(file.fd) != 0 && file.error == 0) file.error = errno;
+    if (file.fd >= 0 && close(file.fd) != 0 && file.error == 0) file.error = errno;
     file.fd = -1;
     if (file.error != 0) fail_errno(file.path, file.error);
     const HeldSignals held;

@@ -2,8 +2,9 @@
 // the rules its caller needs: a size cap, whether a FIFO or device is read
 // to its end or refused, whether links are followed. An output file is
 // written whole or not at all: the bytes go to a new file beside it, which
-// takes its place by rename once complete. The new file is removed on
-// failure and on a fatal signal (qlprint/interrupt.h).
+// takes its place by rename once complete, made only when the first bytes
+// are written. The new file is removed on failure and on a fatal signal
+// (qlprint/interrupt.h). It keeps the mode of the file it replaces.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,7 @@ struct OutputFile {
     std::string path;      // where the file will be
     std::string temp_path; // where it is written meanwhile
     int fd = -1;
+    mode_t mode = 0;    // what the new file is given, the umask already taken
     int error = 0;      // errno of the first failed write; later writes are dropped
     std::string buffer; // the PDF comes in small pieces: written in large ones
     bool done = false;
@@ -69,11 +71,17 @@ struct OutputFile {
 // inode (through links too).
 bool same_file(const std::string& a, const std::string& b);
 
-// Starts the file at path, to have mode less the umask (0600: private);
-// fails when the new file cannot be made beside it.
+// Whether a new output is made readable by its owner only (and not by
+// mode less the umask): so it is when the run's input is private.
+void set_private_outputs(bool on);
+
+// Starts the file at path, to have mode less the umask (0600: private), or
+// the mode of the file there now, within mode; fails when something else
+// than a regular file is there. The new file is made with the first bytes.
 void open_output(OutputFile& file, const std::string& path, mode_t mode = 0666);
 
-// Appends bytes; a failure is kept in file.error, to be reported by commit.
+// Appends bytes; a failure (the new file not made beside the old one, a
+// write) is kept in file.error, to be reported by commit.
 void write_output(OutputFile& file, const char* bytes, std::size_t size);
 
 // Puts the complete file in its place, or fails and leaves the place as it was.

@@ -7,8 +7,20 @@
 
 namespace {
 
-constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int signal_count = sizeof fatal_signals / sizeof fatal_signals[0];
+// Every signal whose default action ends the process, but the real-time
+// ones, which are counted from SIGRTMIN when the handlers are put in.
+constexpr int fatal_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGSYS,
+};
 
 // The PDF and its preview, the calibration page, the template cache:
 // never more at once.
@@ -17,14 +29,23 @@ char kept_paths[slot_count][PATH_MAX];
 volatile sig_atomic_t kept[slot_count];
 int kept_count = 0;
 
-struct sigaction saved[signal_count];
-bool handled[signal_count];
+// By signal number: what it did before, and whether it is handled here.
+constexpr int most_signals = 65;
+struct sigaction saved[most_signals];
+bool handled[most_signals];
+
+template <typename Each> void for_each_signal(Each each) {
+    for (const int signal : fatal_signals)
+        each(signal);
+    // Those below SIGRTMIN are the C library's own.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < most_signals; ++signal)
+        each(signal);
+}
 
 sigset_t fatal_set() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : fatal_signals)
-        sigaddset(&set, signal);
+    for_each_signal([&](int signal) { sigaddset(&set, signal); });
     return set;
 }
 
@@ -41,22 +62,26 @@ void on_fatal_signal(int signal) {
     sigaddset(&set, signal);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     raise(signal);
+    // A crash that raise did not end: back to the instruction that
+    // faulted, which faults again under the default action.
 }
 
 void install() {
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     action.sa_mask = fatal_set(); // one handler at a time
-    for (int i = 0; i < signal_count; ++i) {
-        sigaction(fatal_signals[i], nullptr, &saved[i]);
-        handled[i] = saved[i].sa_handler != SIG_IGN;
-        if (handled[i]) sigaction(fatal_signals[i], &action, nullptr);
-    }
+    for_each_signal([&](int signal) {
+        sigaction(signal, nullptr, &saved[signal]);
+        handled[signal] = saved[signal].sa_handler != SIG_IGN;
+        if (handled[signal]) sigaction(signal, &action, nullptr);
+    });
 }
 
 void uninstall() {
-    for (int i = 0; i < signal_count; ++i)
-        if (handled[i]) sigaction(fatal_signals[i], &saved[i], nullptr);
+    for_each_signal([&](int signal) {
+        if (handled[signal]) sigaction(signal, &saved[signal], nullptr);
+        handled[signal] = false;
+    });
 }
 
 } // namespace
@@ -68,6 +93,10 @@ HeldSignals::HeldSignals() {
 
 HeldSignals::~HeldSignals() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void ignore_file_size_signal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int remove_on_signal(const char* path) {

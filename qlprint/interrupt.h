@@ -1,14 +1,16 @@
-// The hidden temporary files of a run that a fatal signal (SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT) would leave behind: while any is kept here,
-// a handler removes them all and the process then dies by the signal, as
-// it would have without the handler. A signal the run was started with
-// ignored stays ignored.
+// The hidden temporary files of a run that a signal ending the process
+// would leave behind: while any is kept here, a handler removes them all
+// and the process then dies by the signal, as it would have without the
+// handler. Every signal whose default action ends the process is caught:
+// those sent from a terminal or by kill, the crashes (SIGSEGV, SIGBUS,
+// SIGABRT, SIGFPE, SIGILL), the limits (SIGXCPU) and the real-time
+// signals. A signal the run was started with ignored stays ignored.
 #pragma once
 
 #include <csignal>
 
-// The fatal signals held off while a file is created or put in place, so
-// none comes between the file and its record here.
+// The signals held off while a file is created or put in place, so none
+// comes between the file and its record here.
 struct HeldSignals {
     sigset_t before;
     HeldSignals();
@@ -16,6 +18,11 @@ struct HeldSignals {
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 };
+
+// SIGXFSZ ignored: a write past the file size limit then fails with EFBIG
+// and is reported as any failed write, its temporary removed, in place of
+// ending the process.
+void ignore_file_size_signal();
 
 // Keeps path (copied now, so the handler reads only memory of its own) to
 // be removed on a fatal signal; the slot to forget it by, or -1 when the

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "qlprint/interrupt.h"
 #include "qlprint/run.h"
 
 #ifdef __SANITIZE_ADDRESS__
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     // them back to the system each time costs more than all the drawing.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_TOP_PAD, 4 << 20);
+    ignore_file_size_signal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     Environment environment;
     environment.pdf_path = std::getenv("QLPRINT_PDF");

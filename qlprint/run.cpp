@@ -1,7 +1,11 @@
 #include "qlprint/run.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "qlprint/diagnostics.h"
@@ -25,6 +29,14 @@
 
 namespace {
 
+// Whether path is the file standard input reads, when it reads a file.
+bool is_standard_input(const std::string& path) {
+    struct stat input {
+    }, output{};
+    return fstat(STDIN_FILENO, &input) == 0 && stat(path.c_str(), &output) == 0 &&
+           input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
 // Fails when an output would replace one of the run's inputs.
 void check_outputs(const std::string& pdf_path, const std::string& pdf_source,
                    const Settings& settings, const std::string& job_file,
@@ -36,7 +48,9 @@ void check_outputs(const std::string& pdf_path, const std::string& pdf_source,
     const Output outputs[] = {{pdf_path, pdf_source}, {settings.preview, "the preview"}};
     for (const Output& output : outputs) {
         if (output.path.empty()) continue;
-        const char* what = job_file != "-" && same_file(output.path, job_file) ? "the job file"
+        const bool piped = job_file == "-";
+        const char* what = piped && is_standard_input(output.path)      ? "standard input"
+                           : !piped && same_file(output.path, job_file) ? "the job file"
                            : !config.empty() && same_file(output.path, config)
                                ? "the configuration file"
                                : nullptr;
@@ -46,6 +60,22 @@ void check_outputs(const std::string& pdf_path, const std::string& pdf_source,
     }
     if (!settings.preview.empty() && same_file(settings.preview, pdf_path))
         fail("the preview: \"" + settings.preview + "\" is the PDF itself; nothing printed");
+}
+
+// The outputs are private when the job is: a regular file that only its
+// owner may read.
+void keep_private_as(const std::string& job_file) {
+    struct stat status {};
+    const int found =
+        job_file == "-" ? fstat(STDIN_FILENO, &status) : stat(job_file.c_str(), &status);
+    set_private_outputs(found == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) == 0);
+}
+
+// text on out, which fails when it cannot be written (a full disk).
+void put_out(const std::string& text, std::FILE* out) {
+    errno = 0;
+    if ((std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) || std::ferror(out))
+        fail(std::string("standard output: ") + std::strerror(errno ? errno : EIO));
 }
 
 struct Outcome {
@@ -68,7 +98,7 @@ Outcome list_stock(const std::vector<std::string>& words, const Environment& env
     const std::string table = stock_list(settings.own_stock, database, places.folders, words);
     const std::string fits = queue_fits(print_destination(environment.lpdest, environment.printer),
                                         settings.own_stock, database);
-    std::fputs((table + fits).c_str(), environment.out);
+    put_out(table + fits, environment.out);
     return told(database.notes, err);
 }
 
@@ -76,7 +106,7 @@ Outcome list_stock(const std::vector<std::string>& words, const Environment& env
 Outcome list_printers(const Environment& environment) {
     const Settings settings = resolve_settings({}, environment.settings);
     const Database database = load_database(stock_places(environment.settings));
-    std::fputs(printers_text(known_stocks(settings.own_stock, &database)).c_str(), environment.out);
+    put_out(printers_text(known_stocks(settings.own_stock, &database)), environment.out);
     return {};
 }
 
@@ -99,6 +129,13 @@ Outcome calibrate(const std::vector<std::string>& args, const Environment& envir
     return told(said, err);
 }
 
+bool run_mode_word(const std::string& word) {
+    for (const char* mode :
+         {list_stock_word, calibrate_word, printers_word, help_word, version_word})
+        if (word == mode) return true;
+    return false;
+}
+
 // The run of a mode word (--help, --list-stock, ...), or none when args
 // are a job's.
 std::optional<Outcome> run_mode(const std::vector<std::string>& args,
@@ -108,10 +145,9 @@ std::optional<Outcome> run_mode(const std::vector<std::string>& args,
     const bool alone = args.size() == 1;
     if (mode == help_word || mode == version_word) {
         if (!alone) fail(mode + " takes no arguments");
-        if (mode == help_word)
-            std::fputs(qlprint_help, environment.out);
-        else
-            std::fprintf(environment.out, "qlprint %s\n", qlabels_version);
+        put_out(mode == help_word ? std::string(qlprint_help)
+                                  : "qlprint " + std::string(qlabels_version) + "\n",
+                environment.out);
         return Outcome{};
     }
     if (mode == list_stock_word)
@@ -192,6 +228,7 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
     for (const std::string& line : box_notices.lines)
         notice(reports, line);
 
+    keep_private_as(options.job_file);
     const RenderChoice drawn{cell, font, options.merge, options.job_file};
     Rendered rendered;
     try {
@@ -226,10 +263,31 @@ Outcome send_to_printer(const Printing& printing, Outcome outcome, std::FILE* er
     return {status_printer_failed, {true, true}};
 }
 
+// The file a run writes, for a message that says it was not written;
+// empty for a listing.
+std::string output_of(const std::vector<std::string>& args, const Environment& environment) {
+    const bool named = environment.pdf_path && *environment.pdf_path;
+    if (!args.empty() && args[0] == calibrate_word)
+        return named ? environment.pdf_path : default_calibration_path;
+    if (!args.empty() && run_mode_word(args[0])) return "";
+    return named ? environment.pdf_path : default_pdf_path;
+}
+
+// Out of memory, the file being written removed as the stack unwound.
+Outcome out_of_memory(const std::string& output, std::FILE* err) {
+    if (output.empty())
+        std::fputs("qlprint: out of memory\n", err);
+    else
+        std::fprintf(err, "qlprint: %s: out of memory; nothing printed\n",
+                     one_line(output).c_str());
+    return {status_failed, {true, true}};
+}
+
 Outcome print_job(const std::vector<std::string>& args, const Environment& environment,
                   std::FILE* err) {
     Reports reports;
     Printing printing;
+    set_private_outputs(false);
     try {
         if (std::optional<Outcome> mode = run_mode(args, environment, err)) return *mode;
         printing = make_pdf(args, environment, reports);
@@ -237,6 +295,8 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         // The one line; reports about a job that is not printed are moot.
         std::fprintf(err, "qlprint: %s\n", one_line(failure.message).c_str());
         return {status_failed, {true, true}};
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(output_of(args, environment), err);
     } catch (const std::exception& error) {
         std::fprintf(err, "qlprint: %s\n", one_line(error.what()).c_str());
         return {status_failed, {true, true}};
@@ -260,7 +320,12 @@ int run_qlprint(const std::vector<std::string>& args, const Environment& environ
                      escaped(environment.wait).c_str());
         wait_note.anything = true;
     }
-    Outcome outcome = print_job(args, environment, err);
+    Outcome outcome;
+    try {
+        outcome = print_job(args, environment, err);
+    } catch (const std::bad_alloc&) {
+        outcome = out_of_memory("", err);
+    }
     outcome.told.anything = outcome.told.anything || wait_note.anything;
     if (should_wait(wait_mode(environment.wait), outcome.told) && isatty(input_fd))
         wait_for_enter(input_fd, err);
@@ -270,5 +335,9 @@ int run_qlprint(const std::vector<std::string>& args, const Environment& environ
 int run_qlprint(const std::vector<std::string>& args, const char* pdf_path_env, std::FILE* err) {
     Environment environment;
     environment.pdf_path = pdf_path_env;
-    return print_job(args, environment, err).status;
+    try {
+        return print_job(args, environment, err).status;
+    } catch (const std::bad_alloc&) {
+        return out_of_memory("", err).status;
+    }
 }

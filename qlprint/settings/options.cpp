@@ -46,6 +46,11 @@ Given setting_argument(const std::vector<std::string>& args, std::size_t& i) {
 
 Options parse_options(const std::vector<std::string>& args) {
     if (args.empty() || args[0].empty()) fail("no job file named");
+    // A job file named like an option is given as ./--name.
+    if (is_option(args[0])) fail(args[0] + ": after the job file (FILE, or --merge FILE)");
+    if (args[0].size() > 2 && args[0].rfind("--", 0) == 0 && args[0] != "--merge")
+        fail("unknown option \"" + args[0] + "\" (a job file named so is given as ./" + args[0] +
+             ")");
     Options options;
     std::size_t first = 1;
     if (args[0] == "--merge") {
