@@ -95,8 +95,16 @@ HeldSignals::~HeldSignals() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+namespace {
+bool file_size_signal_default = false; // as the run was started
+} // namespace
+
 void ignore_file_size_signal() {
-    std::signal(SIGXFSZ, SIG_IGN);
+    file_size_signal_default = std::signal(SIGXFSZ, SIG_IGN) == SIG_DFL;
+}
+
+bool file_size_signal_was_default() {
+    return file_size_signal_default;
 }
 
 int remove_on_signal(const char* path) {

@@ -24,6 +24,11 @@ struct HeldSignals {
 // ending the process.
 void ignore_file_size_signal();
 
+// Whether SIGXFSZ had its default action before it was ignored: then a
+// program the run starts (lp) gets it back, as an ignored signal stays
+// ignored across exec.
+bool file_size_signal_was_default();
+
 // Keeps path (copied now, so the handler reads only memory of its own) to
 // be removed on a fatal signal; the slot to forget it by, or -1 when the
 // path is too long or every slot is taken. Call with the signals held.

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "qlprint/interrupt.h"
 #include "qlprint/length.h"
 
 extern char** environ;
@@ -153,9 +154,20 @@ std::string run_print_command(const std::vector<std::string>& argv) {
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // lp gets the file size signal as the run was given it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (file_size_signal_was_default()) {
+        sigset_t reset;
+        sigemptyset(&reset);
+        sigaddset(&reset, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &reset);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(out[1]);
     if (error != 0) {
         close(out[0]);

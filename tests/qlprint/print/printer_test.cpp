@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "qlprint/interrupt.h"
 #include "qlprint/length.h"
 #include "qlprint/print/printer.h"
 #include "qlprint/settings/options.h"
@@ -95,6 +96,20 @@ TEST(QlprintPrinter, TheCommandIsReadUntilItEnds) {
         EXPECT_TRUE(state != std::string::npos && stat[state + 2] != 'Z') << c.what << ": " << stat;
         kill(std::stoi(pid), SIGKILL);
     }
+}
+
+// The run ignores SIGXFSZ for its own writes; lp, which inherits an
+// ignored signal across exec, gets it back as the run was given it.
+TEST(QlprintPrinter, LpGetsTheFileSizeSignalAsTheRunWasGivenIt) {
+    const auto before = std::signal(SIGXFSZ, SIG_DFL);
+    ignore_file_size_signal();
+    const std::string said =
+        run_print_command({"/bin/sh", "-c", "grep SigIgn /proc/self/status; exit 1"});
+    std::signal(SIGXFSZ, before);
+    const std::size_t at = said.find("SigIgn:");
+    ASSERT_NE(at, std::string::npos) << said;
+    const unsigned long long ignored = std::stoull(said.substr(at + 7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << said;
 }
 
 TEST(QlprintPrinter, WhenTheProgramWaits) {
