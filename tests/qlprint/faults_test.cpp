@@ -124,6 +124,36 @@ TEST(QlprintFaults, TheFileSizeLimitIsAFailedWrite) {
     EXPECT_EQ(read_file(dir.file("labels.pdf")), "%PDF-1.5 the last job\n");
 }
 
+// Under a memory limit the run says "out of memory", or the library that
+// ran out ends it; either way no temporary is left and the last PDF stays.
+// The sanitizers reserve more address space than any such limit allows.
+TEST(QlprintFaults, AMemoryLimitLeavesNoTemporary) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a memory limit cannot be tried under AddressSanitizer";
+#else
+    ScratchDir dir;
+    write_file(dir.file("name.fil"), big_job(2000));
+    for (const int megabytes : {60, 80, 100, 120, 160, 200, 300}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        write_file(dir.file("labels.pdf"), "%PDF-1.5 the last job\n");
+        const RunResult run =
+            run_program({"/bin/sh", "-c",
+                         "ulimit -v " + std::to_string(megabytes * 1024) + "; exec \"$0\" name.fil",
+                         QLPRINT_BIN},
+                        dir.path);
+        if (run.status == 0) continue; // enough for this job
+        // Too little even to load the libraries is the loader's to say.
+        if (run.signal == 0 &&
+            run.err.find("error while loading shared libraries") == std::string::npos) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(sorted_entries(dir.path), (std::vector<std::string>{"labels.pdf", "name.fil"}));
+        EXPECT_EQ(read_file(dir.file("labels.pdf")), "%PDF-1.5 the last job\n");
+    }
+#endif
+}
+
 // The merge file on standard input is never the PDF, by its name or a link.
 TEST(QlprintFaults, StandardInputIsNeverTheOutput) {
     for (const std::string pdf : {"c.csv", "link.csv"}) {
