@@ -126,11 +126,10 @@ TEST(QlprintFaults, TheFileSizeLimitIsAFailedWrite) {
 
 // Under a memory limit the run says "out of memory", or the library that
 // ran out ends it; either way no temporary is left and the last PDF stays.
-// The sanitizers reserve more address space than any such limit allows.
+// The sanitizers reserve more address space than any such limit allows,
+// so this runs in the builds without them (the clang tree's run).
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(QlprintFaults, AMemoryLimitLeavesNoTemporary) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a memory limit cannot be tried under AddressSanitizer";
-#else
     ScratchDir dir;
     write_file(dir.file("name.fil"), big_job(2000));
     for (const int megabytes : {60, 80, 100, 120, 160, 200, 300}) {
@@ -151,8 +150,8 @@ TEST(QlprintFaults, AMemoryLimitLeavesNoTemporary) {
         EXPECT_EQ(sorted_entries(dir.path), (std::vector<std::string>{"labels.pdf", "name.fil"}));
         EXPECT_EQ(read_file(dir.file("labels.pdf")), "%PDF-1.5 the last job\n");
     }
-#endif
 }
+#endif
 
 // The merge file on standard input is never the PDF, by its name or a link.
 TEST(QlprintFaults, StandardInputIsNeverTheOutput) {
