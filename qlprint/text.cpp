@@ -107,3 +107,27 @@ std::string capitals(std::string_view text) {
     g_free(composed);
     return result;
 }
+
+std::string name_spaced(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n";
+    text = trimmed(text, " \t\r\n.");
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (blanks.find(c) == std::string_view::npos)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    return out;
+}
+
+std::string folded_name(std::string_view text) {
+    std::string name = name_spaced(text);
+    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    }
+    return folded(without_accents(name));
+}

@@ -48,6 +48,15 @@ std::string folded(std::string_view text);
 // is not UTF-8 as it is.
 std::string without_accents(std::string_view text);
 
+// text as a name is written for comparing: blanks and dots off its ends,
+// each run of blanks inside one space ("  U.S.A. " is "U.S.A").
+std::string name_spaced(std::string_view text);
+
+// The key names compare by: name_spaced, then without accents and case
+// folded ("  Österreich. " and "osterreich" are one). ASCII text is its
+// own decomposed form and is lower-cased without a call into glib.
+std::string folded_name(std::string_view text);
+
 // text in capital letters by Unicode's rules, as a post wants a city or a
 // country: "MALMÖ", "ΑΘΗΝΑ" (Greek capitals are written without their
 // accents, a diaeresis kept); text that is not UTF-8 as it is.

@@ -30,13 +30,6 @@ std::string full_name(const Contact& contact) {
     return name;
 }
 
-// text as names are compared: without accents, in one form of each
-// character (a decomposed "o" and its diaeresis, a full-width letter),
-// case folded: "osterreich" is "Österreich".
-std::string name_key(std::string_view text) {
-    return folded(without_accents(text));
-}
-
 // The country an address names, by its written country, else the code
 // beside it; null for none known.
 const Country* country_of(const PostalAddress& address, const AddressStyle& style) {
@@ -74,10 +67,10 @@ std::vector<std::string> parts_lines(AddressParts parts, const PostalAddress& ad
         if (!style.home.empty()) format = &format_of(style.home, style);
     } else if (!is_home_country(address.country, style)) {
         country_line_text = trimmed(address.country, blanks);
-        const std::string key = name_key(written);
+        const std::string key = folded_name(written);
         bool said = false;
         for (const auto& [name, line] : list.unknown_countries)
-            said = said || name_key(name) == key;
+            said = said || folded_name(name) == key;
         if (!said) list.unknown_countries.emplace_back(written, address.line);
     }
     parts.street = address.street;
@@ -100,7 +93,7 @@ std::vector<std::string> address_lines(const Contact& contact, const PostalAddre
     parts.name = full_name(contact);
     parts.company = trimmed(contact.company, blanks);
     if (!parts.company.empty() &&
-        (contact.shown_as_company || name_key(parts.name) == name_key(parts.company)))
+        (contact.shown_as_company || folded_name(parts.name) == folded_name(parts.company)))
         parts.name.clear();
     if (address && address->lines.empty())
         return parts_lines(std::move(parts), *address, style, list);
@@ -157,7 +150,7 @@ bool is_home_country(const std::string& country, const AddressStyle& style) {
         if (const Country* known = find_country(country_table(), written, style.languages))
             return known->code == style.home;
     const std::string_view home = trimmed(style.home_written, country_blanks);
-    return !home.empty() && name_key(written) == name_key(home);
+    return !home.empty() && folded_name(written) == folded_name(home);
 }
 
 void add_lines(std::vector<std::string>& lines, const std::string& text) {

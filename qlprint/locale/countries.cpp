@@ -29,42 +29,6 @@ constexpr std::string_view aliases_table =
     ;
 // clang-format on
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// text as a name is compared before folding: blanks and dots off its ends
-// ("U.S.A." is "U.S.A"), each run of blanks inside one space.
-std::string spaced(std::string_view text) {
-    text = trimmed(text, " \t\r\n.");
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (!is_blank(c))
-            out += c;
-        else if (!out.empty() && out.back() != ' ')
-            out += ' ';
-    }
-    return out;
-}
-
-std::string ascii_lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// A name as compared: without accents, one form of each character, case
-// folded. The same key address.cpp compares home countries by. ASCII text
-// is its own decomposed form and folds to lower case: most names, and no
-// call into glib for them.
-std::string name_key(std::string_view text) {
-    std::string name = spaced(text);
-    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; }))
-        return ascii_lower(std::move(name));
-    return folded(without_accents(name));
-}
-
 std::string ascii_upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -179,7 +143,7 @@ Catalogue& indexed(Catalogue& catalogue) {
     if (catalogue.indexed) return catalogue;
     KeyIndex index;
     for (const Translated& t : catalogue.translated)
-        add_to(index, name_key(t.text), t.of);
+        add_to(index, folded_name(t.text), t.of);
     for (auto& [key, of] : index)
         catalogue.by_key.emplace(key, of.country);
     catalogue.indexed = true;
@@ -277,13 +241,13 @@ std::size_t vote_in(const std::unordered_map<std::string, Votes>& votes, const s
 // The country of written by the tiers of find_country, cheapest first.
 std::size_t resolve(CountryData& data, std::string_view written,
                     const std::vector<std::string>& languages) {
-    const std::string text = spaced(written);
+    const std::string text = name_spaced(written);
     if (text.empty()) return none;
     if ((text.size() == 2 || text.size() == 3) && is_ascii_letters(text)) {
         const auto code = data.by_code.find(ascii_upper(text));
         if (code != data.by_code.end()) return code->second;
     }
-    const std::string key = name_key(text);
+    const std::string key = folded_name(text);
     if (const auto name = data.by_name.find(key); name != data.by_name.end()) return name->second;
     for (const std::string& tag : languages) {
         if (is_english(tag)) continue;
@@ -368,7 +332,7 @@ void index_names(CountryTable& table, const std::vector<std::string>& official) 
                 message == official[i] && message != country.messages[0] && message != country.name;
             data.by_message.emplace(message,
                                     MessageOf{i, by_official ? Kind::official : Kind::name});
-            data.by_name.emplace(name_key(country.messages[m]), i);
+            data.by_name.emplace(folded_name(country.messages[m]), i);
         }
     }
     // Aliases after the names, so that none hides one of iso-codes' names.
@@ -379,7 +343,7 @@ void index_names(CountryTable& table, const std::vector<std::string>& official) 
         if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
         const std::string code =
             ascii_upper(std::string(trimmed(std::string_view(line).substr(0, tab))));
-        const std::string name = name_key(std::string_view(line).substr(tab + 1));
+        const std::string name = folded_name(std::string_view(line).substr(tab + 1));
         const auto country = data.by_code.find(code);
         if (code.size() == 2 && country != data.by_code.end() && !name.empty())
             data.by_name.emplace(name, country->second);
