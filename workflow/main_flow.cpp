@@ -32,11 +32,14 @@
 // - The job file is locked from its creation until it has been printed and
 //   deleted: a second qlabels in the same directory is told (error 55,
 //   "File already open") and starts again, never served this one's job.
-// - A print command that fails (an exit status but 0, or a signal) keeps
+// - A print command that fails (an exit status but 0 or 3, or a signal) keeps
 //   the job file and what the command wrote on the screen, says so in a
 //   message window (that the file is gone, if it no longer is in its
 //   directory), and the program ends with status 1 after the closing
 //   screen.
+// - Exit status 3 is the print program's answer when the user turned down
+//   printing at its question: the window says nothing was printed, as
+//   asked, and the rest goes as for a failure.
 
 namespace {
 
@@ -131,17 +134,27 @@ Outcome run_handler(int number) {
     }
 }
 
-// The print command failed: its words stay on the screen, the job file
-// stays on disk, and a message window says so (or that it is gone); after
-// a key the closing screen, with exit status 1.
-[[noreturn]] void print_failed(const CommandOutcome& outcome) {
-    const std::string how = outcome.signal != 0
-                                ? "SIGNAL " + std::to_string(outcome.signal)
-                                : "EXIT STATUS " + std::to_string(outcome.exit_status);
+// The print program's exit status when the user answers Esc at its
+// question: nothing sent, by the user's choice.
+constexpr int print_declined_status = 3;
+
+// The print did not happen: the command's words stay on the screen, the
+// job file stays on disk, and a message window says why (the user's own
+// choice at status 3, else a failure) and whether the file is still there;
+// after a key the closing screen, with exit status 1.
+[[noreturn]] void print_not_done(const CommandOutcome& outcome) {
     // The file may have gone meanwhile (with its directory, say): the
     // message says what is there now.
-    const std::string text = "THE PRINT COMMAND FAILED (" + how + "); NAME.FIL IS " +
-                             (created_file_remains() ? "KEPT" : "GONE");
+    const std::string file_state = created_file_remains() ? "KEPT" : "GONE";
+    std::string text;
+    if (outcome.signal == 0 && outcome.exit_status == print_declined_status) {
+        text = "NOTHING WAS PRINTED, AS YOU ASKED; NAME.FIL IS " + file_state;
+    } else {
+        const std::string how = outcome.signal != 0
+                                    ? "SIGNAL " + std::to_string(outcome.signal)
+                                    : "EXIT STATUS " + std::to_string(outcome.exit_status);
+        text = "THE PRINT COMMAND FAILED (" + how + "); NAME.FIL IS " + file_state;
+    }
     try {
         show_message(narrow_window, 12, centred_column(narrow_window, text), text);
     } catch (const NumberedError& e) {
@@ -252,7 +265,7 @@ void wait_for_enter_or_esc() {
     set_color(14, 1);
     clear_screen();
     const CommandOutcome outcome = perform([&] { return run_print_command(font_name); });
-    if (!command_succeeded(outcome)) print_failed(outcome);
+    if (!command_succeeded(outcome)) print_not_done(outcome);
     perform([] { delete_file(job_file_name); });
     release_file_lock();
     show_closing_screen();

@@ -309,11 +309,12 @@ TEST_F(FlowTest, AJobFileInUseElsewhereIsLeftAlone) {
     EXPECT_FALSE(exists("args"));
 }
 
-// A print command that fails keeps the job file and its words on the
-// screen, says how it ended in a window (and that the job file is gone
+// A print command that fails, or ends with status 3 (printing turned down
+// at the print program's question), keeps the job file and its words on
+// the screen, says how it ended in a window (and that the job file is gone
 // when it no longer is in its directory), and after a key the closing
 // screen ends the program with status 1.
-TEST_F(FlowTest, APrintCommandThatFailsIsNeverASuccess) {
+TEST_F(FlowTest, APrintThatDidNotHappenIsNeverASuccess) {
     struct Case {
         const char* what;
         const char* interpreter; // the body of the interpreter in COMSPEC
@@ -321,10 +322,16 @@ TEST_F(FlowTest, APrintCommandThatFailsIsNeverASuccess) {
         int column;
         bool kept;
     } cases[] = {
-        {"an exit status", "exit 3\n", "THE PRINT COMMAND FAILED (EXIT STATUS 3); NAME.FIL IS KEPT",
+        {"an exit status", "exit 4\n", "THE PRINT COMMAND FAILED (EXIT STATUS 4); NAME.FIL IS KEPT",
          11, true},
         {"a signal", "kill -TERM $$\n", "THE PRINT COMMAND FAILED (SIGNAL 15); NAME.FIL IS KEPT",
          13, true},
+        {"printing turned down", "exit 3\n", "NOTHING WAS PRINTED, AS YOU ASKED; NAME.FIL IS KEPT",
+         15, true},
+        {"printing turned down, the job file deleted", "rm name.fil\nexit 3\n",
+         "NOTHING WAS PRINTED, AS YOU ASKED; NAME.FIL IS GONE", 15, false},
+        {"signal 3, not a status", "kill -QUIT $$\n",
+         "THE PRINT COMMAND FAILED (SIGNAL 3); NAME.FIL IS KEPT", 14, true},
         {"the directory gone, the job file with it", "rm -r \"$PWD\"\nexit 1\n",
          "THE PRINT COMMAND FAILED (EXIT STATUS 1); NAME.FIL IS GONE", 11, false},
         {"the job file deleted", "rm name.fil\nexit 1\n",
