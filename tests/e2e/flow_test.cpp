@@ -196,6 +196,29 @@ TEST(Flow, APrintCommandThatFailsIsSaid) {
     EXPECT_TRUE(q.modes_restored());
 }
 
+// A print program that ends with status 3, printing turned down at its
+// question: its words stay on the screen under a window that says so, not
+// a failure, name.fil stays, and the program ends with status 1.
+TEST(Flow, PrintingTurnedDownAtTheQuestionIsSaid) {
+    Scratch t;
+    write_executable(t.dir / "bin" / "qlprint",
+                     "#!/bin/sh\necho 'Enter prints on labels, Esc does not'\nexit 3\n");
+    Qlabels q("xterm-256color", t.options);
+    ASSERT_TRUE(q.ready());
+    ASSERT_TRUE(order(q, "Jane Doe", "2"));
+    send_text(q.s, "\r");
+    ASSERT_TRUE(wait_for_text(q.s, 12, 15, "NOTHING WAS PRINTED, AS YOU ASKED; NAME.FIL IS KEPT"))
+        << screen_text(q.s);
+    EXPECT_EQ(cell_at(q.s, 10, 9).bg, ansi_red);
+    EXPECT_NE(screen_text(q.s).find("Esc does not"), std::string::npos) << screen_text(q.s);
+    EXPECT_EQ(screen_text(q.s).find("FAILED"), std::string::npos);
+    send_text(q.s, "k");
+    EXPECT_EQ(q.exit_code(), 1);
+    EXPECT_TRUE(wait_for_text(q.s, 3, 5, "Thank you for using"));
+    EXPECT_EQ(t.file("name.fil"), block() + block());
+    EXPECT_TRUE(q.modes_restored());
+}
+
 // qlabels started where PATH finds no qlprint (its build tree, an install
 // off PATH) runs the qlprint beside it.
 TEST(Flow, TheQlprintBesideQlabelsIsRun) {
