@@ -1,6 +1,7 @@
 #include "terminal/replies.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -54,13 +55,60 @@ Found status_string(std::string_view input, int& style) {
     return {Match::prefix, 0};
 }
 
-// ESC [ ? digits and semicolons c.
-Found device_attributes(std::string_view input) {
+// No terminal reports a number of more than six digits; the bound keeps the
+// values from overflowing.
+constexpr std::size_t most_digits = 6;
+
+// ESC [ ? numbers separated by semicolons c. A number too long is kept as -1
+// but the answer is still taken out, as it always was: the start's wait ends
+// at it.
+Found device_attributes(std::string_view input, std::vector<int>& numbers) {
     const Match head = starts(input, "\x1b[?");
     if (head != Match::answer) return {head, 0};
+    std::vector<int> found;
+    int value = 0;
+    std::size_t digits = 0;
     for (std::size_t i = 3; i < input.size(); ++i) {
-        if (input[i] == 'c') return {Match::answer, i + 1};
-        if (!digit(input[i]) && input[i] != ';') return {Match::none, 0};
+        const char c = input[i];
+        if (c == 'c' && i == 3) return {Match::answer, i + 1}; // no numbers at all
+        if (c == 'c' || c == ';') {
+            found.push_back(digits > most_digits ? -1 : value);
+            value = 0;
+            digits = 0;
+            if (c == ';') continue;
+            numbers = std::move(found);
+            return {Match::answer, i + 1};
+        }
+        if (!digit(c)) return {Match::none, 0};
+        if (++digits <= most_digits) value = value * 10 + (c - '0');
+    }
+    return {Match::prefix, 0};
+}
+
+// ESC [ 4 ; height ; width t, each number one to six digits. A longer one
+// makes it no answer, its bytes keys: a wrong size would be worse than none,
+// and the start of an answer held for more bytes stays short.
+Found window_pixels(std::string_view input, int& height, int& width) {
+    const Match head = starts(input, "\x1b[4;");
+    if (head != Match::answer) return {head, 0};
+    int numbers[2] = {0, 0};
+    int n = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = 4; i < input.size(); ++i) {
+        const char c = input[i];
+        if (digit(c)) {
+            if (++digits > most_digits) return {Match::none, 0};
+            numbers[n] = numbers[n] * 10 + (c - '0');
+            continue;
+        }
+        if (digits == 0 || c != (n == 0 ? ';' : 't')) return {Match::none, 0};
+        if (n == 1) {
+            height = numbers[0];
+            width = numbers[1];
+            return {Match::answer, i + 1};
+        }
+        n = 1;
+        digits = 0;
     }
     return {Match::prefix, 0};
 }
@@ -76,16 +124,24 @@ Replies take_replies(std::string_view bytes) {
             continue;
         }
         const std::string_view here = bytes.substr(i);
-        int style = -1;
+        int style = -1, height = 0, width = 0;
+        std::vector<int> numbers;
         const Found status = status_string(here, style);
-        const Found attributes = device_attributes(here);
+        const Found attributes = device_attributes(here, numbers);
+        const Found pixels = window_pixels(here, height, width);
         if (status.match == Match::answer) {
             if (style >= 0) r.cursor_style = style;
             i += status.length;
         } else if (attributes.match == Match::answer) {
             r.device_attributes = true;
+            r.attributes = std::move(numbers);
             i += attributes.length;
-        } else if (status.match == Match::prefix || attributes.match == Match::prefix) {
+        } else if (pixels.match == Match::answer) {
+            r.window_pixel_height = height;
+            r.window_pixel_width = width;
+            i += pixels.length;
+        } else if (status.match == Match::prefix || attributes.match == Match::prefix ||
+                   pixels.match == Match::prefix) {
             r.unfinished = here;
             break;
         } else {
