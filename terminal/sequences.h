@@ -13,6 +13,8 @@
 //   linux_cursor_default     ESC [ ? 0 c
 //   query_cursor_style       ESC P $ q SP q ESC \   DECRQSS for DECSCUSR
 //   query_device_attributes  ESC [ c         primary DA, which every VT terminal answers
+//   query_window_pixels      ESC [ 14 t      the window's size in pixels, answered as
+//                                            ESC [ 4 ; height ; width t
 //   cursor_position(r, c)    ESC [ r ; c H   CUP, 1-based
 //   erase_characters(n)      ESC [ n X       ECH: n cells from the cursor blanked in the
 //                                            current background (bce); the cursor stays
@@ -47,6 +49,7 @@ inline constexpr std::string_view linux_cursor_block = "\x1b[?8c";
 inline constexpr std::string_view linux_cursor_default = "\x1b[?0c";
 inline constexpr std::string_view query_cursor_style = "\x1bP$q q\x1b\\";
 inline constexpr std::string_view query_device_attributes = "\x1b[c";
+inline constexpr std::string_view query_window_pixels = "\x1b[14t";
 inline constexpr std::string_view line_feed = "\n";
 
 inline constexpr int cursor_style_default = 0;
