@@ -27,7 +27,12 @@ constexpr int fatal_signals[] = {
 constexpr int slot_count = 4;
 char kept_paths[slot_count][PATH_MAX];
 volatile sig_atomic_t kept[slot_count];
-int kept_count = 0;
+int kept_count = 0; // paths kept, and the terminal's modes
+
+// The terminal and its modes as found, while the run has changed them.
+volatile sig_atomic_t terminal_kept = 0;
+int terminal_fd = -1;
+termios terminal_modes;
 
 // By signal number: what it did before, and whether it is handled here.
 constexpr int most_signals = 65;
@@ -49,10 +54,12 @@ sigset_t fatal_set() {
     return set;
 }
 
-// Only async-signal-safe calls: unlink, sigaction, pthread_sigmask, raise.
+// Only async-signal-safe calls: unlink, tcsetattr, sigaction,
+// pthread_sigmask, raise.
 void on_fatal_signal(int signal) {
     for (int i = 0; i < slot_count; ++i)
         if (kept[i]) unlink(kept_paths[i]);
+    if (terminal_kept) tcsetattr(terminal_fd, TCSANOW, &terminal_modes);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -123,5 +130,19 @@ int remove_on_signal(const char* path) {
 void forget_on_signal(int slot) {
     if (slot < 0 || slot >= slot_count || !kept[slot]) return;
     kept[slot] = 0;
+    if (--kept_count == 0) uninstall();
+}
+
+void restore_terminal_on_signal(int fd, const termios& modes) {
+    if (terminal_kept) return;
+    terminal_fd = fd;
+    terminal_modes = modes;
+    if (kept_count++ == 0) install();
+    terminal_kept = 1;
+}
+
+void forget_terminal_on_signal() {
+    if (!terminal_kept) return;
+    terminal_kept = 0;
     if (--kept_count == 0) uninstall();
 }

@@ -4,10 +4,13 @@
 // handler. Every signal whose default action ends the process is caught:
 // those sent from a terminal or by kill, the crashes (SIGSEGV, SIGBUS,
 // SIGABRT, SIGFPE, SIGILL), the limits (SIGXCPU) and the real-time
-// signals. A signal the run was started with ignored stays ignored.
+// signals. A signal the run was started with ignored stays ignored. The
+// terminal, while the run has it in a mode of its own, is given its modes
+// back the same way.
 #pragma once
 
 #include <csignal>
+#include <termios.h>
 
 // The signals held off while a file is created or put in place, so none
 // comes between the file and its record here.
@@ -37,3 +40,9 @@ int remove_on_signal(const char* path);
 // Forgets the slot's path; with none left the handlers are taken away.
 // Call with the signals held.
 void forget_on_signal(int slot);
+
+// Keeps the terminal's modes to be set again on fd by a fatal signal, while
+// the run has changed them; forget_terminal_on_signal once they are back.
+// Call both with the signals held.
+void restore_terminal_on_signal(int fd, const termios& modes);
+void forget_terminal_on_signal();

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     environment.lpdest = std::getenv("LPDEST");
     environment.printer = std::getenv("PRINTER");
     environment.wait = std::getenv("QLPRINT_WAIT");
+    environment.term = std::getenv("TERM");
     environment.settings.stock = std::getenv("QLPRINT_STOCK");
     environment.settings.start = std::getenv("QLPRINT_START");
     environment.settings.offset = std::getenv("QLPRINT_OFFSET");
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     environment.settings.home_country = std::getenv("QLPRINT_HOME_COUNTRY");
     environment.settings.min_size = std::getenv("QLPRINT_MIN_SIZE");
     environment.settings.language = std::getenv("QLPRINT_LANGUAGE");
+    environment.settings.show = std::getenv("QLPRINT_SHOW");
     environment.settings.locale = {std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
                                    std::getenv("LC_MESSAGES"), std::getenv("LANG"),
                                    std::getenv("LC_ADDRESS")};

@@ -1,5 +1,6 @@
 #include "qlprint/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "qlprint/diagnostics.h"
 #include "qlprint/files.h"
@@ -22,6 +24,7 @@
 #include "qlprint/render/render.h"
 #include "qlprint/settings/help.h"
 #include "qlprint/settings/options.h"
+#include "qlprint/show.h"
 #include "qlprint/stock/stock_list.h"
 #include "qlprint/stock/template_database.h"
 #include "qlprint/wait.h"
@@ -163,11 +166,14 @@ std::optional<Outcome> run_mode(const std::vector<std::string>& args,
     return std::nullopt;
 }
 
-// What the printer is sent, once the PDF is written.
+// What the printer is sent, once the PDF is written, and the page shown
+// before.
 struct Printing {
     std::string pdf_path;
     std::optional<std::string> destination;
     MediaChoice media;
+    ShowTerminal terminal;
+    PagePicture picture;
 };
 
 // The job's pipeline: the arguments, the settings (with the roll a
@@ -229,7 +235,15 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
         notice(reports, line);
 
     keep_private_as(options.job_file);
-    const RenderChoice drawn{cell, font, options.merge, options.job_file};
+    RenderChoice drawn{cell, font, options.merge, options.job_file};
+    if (settings.show != ShowKind::off) {
+        printing.terminal = find_show_terminal(settings.show, environment.term, reports);
+        if (printing.terminal.shown) {
+            const PixelRoom room = picture_room(printing.terminal.screen);
+            drawn.picture_width = room.width;
+            drawn.picture_height = room.height;
+        }
+    }
     Rendered rendered;
     try {
         rendered = render_labels(job, drawn, settings, printing.pdf_path, reports);
@@ -238,6 +252,7 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
         fail(failure.message + "; " + least_fitting(*queue, job, options, drawn, settings));
     }
 
+    printing.picture = std::move(rendered.picture);
     // The printer is given the PDF's own page.
     const PageSize page = page_size(cell, settings.stock);
     if (queue)
@@ -283,6 +298,48 @@ Outcome out_of_memory(const std::string& output, std::FILE* err) {
     return {status_failed, {true, true}};
 }
 
+// The lines the reports take on a terminal of columns, long ones wrapped.
+int lines_taken(const Reports& reports, int columns) {
+    int lines = 0;
+    for (const std::string& line : reports.lines) {
+        std::size_t characters = std::string("qlprint: ").size();
+        for (const char c : line)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        lines += 1 + static_cast<int>((characters - 1) / std::max(1, columns));
+    }
+    return lines;
+}
+
+// The first page in the terminal, then the question where a printer is
+// named, or a key so that the page is seen; nothing asked with
+// QLPRINT_WAIT=never. Whether to go on to the printer, or the outcome.
+std::optional<Outcome> show_first_page(const Printing& printing, const Reports& reports,
+                                       const Environment& environment, std::FILE* err,
+                                       Outcome& outcome) {
+    if (!show_picture(printing.terminal, printing.picture,
+                      lines_taken(reports, printing.terminal.screen.columns)))
+        return std::nullopt;
+    if (wait_mode(environment.wait) == WaitMode::never) return std::nullopt;
+    // What was said above the page has been seen by now.
+    outcome.told = {};
+    if (!printing.destination || !printing.media.problem.empty()) {
+        wait_for_key();
+        return std::nullopt;
+    }
+    const Answer answer = ask_to_print(one_line(*printing.destination));
+    if (answer == Answer::print) return std::nullopt;
+    if (answer == Answer::not_printed) {
+        std::fprintf(err, "qlprint: not printed, as you asked; the labels are in %s\n",
+                     one_line(printing.pdf_path).c_str());
+        return Outcome{status_not_printed, {}};
+    }
+    std::fprintf(err,
+                 "qlprint: the terminal hung up before the question was answered; "
+                 "nothing printed, the labels are in %s\n",
+                 one_line(printing.pdf_path).c_str());
+    return Outcome{status_printer_failed, {}};
+}
+
 Outcome print_job(const std::vector<std::string>& args, const Environment& environment,
                   std::FILE* err) {
     Reports reports;
@@ -305,6 +362,9 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
     Outcome outcome;
     outcome.told.anything = !reports.lines.empty();
     outcome.told.errors = static_cast<int>(reports.lines.size()) > reports.notices;
+    if (std::optional<Outcome> shown =
+            show_first_page(printing, reports, environment, err, outcome))
+        return *shown;
     return send_to_printer(printing, outcome, err);
 }
 

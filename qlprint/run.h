@@ -13,10 +13,12 @@ constexpr const char* default_pdf_path = "labels.pdf";
 
 // Exit statuses: the PDF was written (and printed, with a printer named;
 // reports may have been shown); the PDF was written but the printer
-// refused it; or one line on err says why nothing was written.
+// refused it; one line on err says why nothing was written; or the PDF
+// was written and the user, shown its first page, said not to print it.
 constexpr int status_printed = 0;
 constexpr int status_printer_failed = 1;
 constexpr int status_failed = 2;
+constexpr int status_not_printed = 3;
 
 // What the run reads from its environment; null for a variable not set.
 struct Environment {
@@ -24,6 +26,7 @@ struct Environment {
     const char* lpdest = nullptr;   // LPDEST
     const char* printer = nullptr;  // PRINTER
     const char* wait = nullptr;     // QLPRINT_WAIT
+    const char* term = nullptr;     // TERM, for --show
     std::FILE* out = stdout;        // where --list-stock, --help and --version print
     SettingsEnvironment settings;
 };

@@ -20,8 +20,8 @@ clang_options=(-DQLABELS_TESTS=ON -DQLABELS_BENCH=ON -DQLABELS_WERROR=ON -DQLABE
 
 packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libbenchmark-dev libvterm-dev
-          libpango1.0-dev libcairo2-dev libxml2-dev libcups2-dev libjson-glib-dev iso-codes
-          fonts-dejavu-core poppler-utils scdoc)
+          libpango1.0-dev libcairo2-dev libxml2-dev libcups2-dev libjson-glib-dev libchafa-dev
+          iso-codes          fonts-dejavu-core poppler-utils scdoc)
 
 # What only the tests need: a print server and its lp, for the test that
 # prints to a real one, with its filters (cups, cups-filters), the label
@@ -31,10 +31,13 @@ packages=(g++ cmake make pkg-config libncurses-dev ncurses-base ncurses-term
 # render the manual pages; dialog, the peer the terminal benchmark measures
 # the start's bytes against; the label template database, printed whole by
 # a test; fonts for the Chinese and Devanagari addresses a merge prints
-# (DejaVu has the rest); clang, the second compiler the tests build with.
+# (DejaVu has the rest); clang, the second compiler the tests build with;
+# ImageMagick, which reads back the sixel pictures of the page shown in the
+# terminal, and xterm on a virtual X server (xvfb, with x11-apps' xwd for
+# its screenshot), the terminal that shows one.
 test_packages=(cups-daemon cups-client cups cups-filters printer-driver-dymo
                printer-driver-ptouch cups-ipp-utils dbus-daemon man-db dialog glabels-data
-               fonts-droid-fallback fonts-lohit-deva clang)
+               fonts-droid-fallback fonts-lohit-deva clang imagemagick xterm xvfb x11-apps)
 
 # What making the Debian package needs (git for its dates and changelog),
 # and checking it.

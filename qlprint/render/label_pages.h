@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -21,10 +22,19 @@ struct Shaper;
 // What the printer is told of the pages: where the text lies on them, for
 // its margins; on a continuous roll each page's length and the least
 // room below the text on any page (each page as long as its label).
+// The first page drawn for the terminal: opaque pixels row by row, each a
+// 32-bit word of alpha, red, green and blue as cairo keeps them; empty when
+// none was asked for.
+struct PagePicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 struct Rendered {
     TextBox text;
     std::vector<double> lengths;
     double room_below = std::numeric_limits<double>::infinity();
+    PagePicture picture;
 };
 
 // How the labels are sized: a job has one placement for all its labels;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "qlprint/diagnostics.h"
@@ -40,6 +42,28 @@ double preview_scale(PageSize page) {
     return std::min({preview_dpi / points_per_inch, most / page.width, most / page.height});
 }
 
+// The first page (of first_page's size) at scale pixels a point: white
+// paper, the outlines, the labels in black.
+Surface draw_first_page(LabelPages& pages, PageSize page, double scale) {
+    const auto pixels = [scale](double points) {
+        return static_cast<int>(
+            std::clamp(std::lround(points * scale), 1L, static_cast<long>(max_preview_pixels)));
+    };
+    Surface image(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(page.width), pixels(page.height)));
+    Context picture(cairo_create(image.get()));
+    cairo_set_source_rgb(picture.get(), 1, 1, 1);
+    cairo_paint(picture.get());
+    cairo_scale(picture.get(), scale, scale);
+    mirror_page(picture.get(), pages.settings, page.width);
+    draw_outlines(picture.get(), outlined(pages.settings, page));
+    cairo_set_source_rgb(picture.get(), 0, 0, 0);
+    draw_labels(pages, picture.get(), 0, nullptr);
+    picture.reset();
+    cairo_surface_flush(image.get());
+    return image;
+}
+
 } // namespace
 
 void write_preview(OutputFile& file, LabelPages& pages, PageSize page, Reports& reports) {
@@ -54,23 +78,28 @@ void write_preview(OutputFile& file, LabelPages& pages, PageSize page, Reports& 
                             std::to_string(max_preview_pixels) + " x " +
                             std::to_string(max_preview_pixels) + " pixels");
     }
-    const auto pixels = [scale](double points) {
-        return static_cast<int>(
-            std::clamp(std::lround(points * scale), 1L, static_cast<long>(max_preview_pixels)));
-    };
-    const int width = pixels(page.width), height = pixels(page.height);
-    Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    Context picture(cairo_create(image.get()));
-    cairo_set_source_rgb(picture.get(), 1, 1, 1);
-    cairo_paint(picture.get());
-    cairo_scale(picture.get(), scale, scale);
-    mirror_page(picture.get(), settings, page.width);
-    draw_outlines(picture.get(), outlined(settings, page));
-    cairo_set_source_rgb(picture.get(), 0, 0, 0);
-    draw_labels(pages, picture.get(), 0, nullptr);
-    picture.reset();
+    const Surface image = draw_first_page(pages, page, scale);
     const cairo_status_t written =
         cairo_surface_write_to_png_stream(image.get(), write_to_output, &file);
     if (written != CAIRO_STATUS_SUCCESS && file.error == 0)
         fail(settings.preview + ": " + cairo_status_to_string(written));
+}
+
+PagePicture first_page_picture(LabelPages& pages, PageSize page, int width, int height) {
+    page = first_page(pages, page);
+    const double scale = std::min(width / page.width, height / page.height);
+    const Surface image = draw_first_page(pages, page, scale);
+    PagePicture picture;
+    picture.width = cairo_image_surface_get_width(image.get());
+    picture.height = cairo_image_surface_get_height(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    const unsigned char* data = cairo_image_surface_get_data(image.get());
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * picture.width],
+                    data + static_cast<std::size_t>(y) * stride, 4 * picture.width);
+    // The bits RGB24 leaves unused, opaque for whoever reads alpha.
+    for (std::uint32_t& pixel : picture.pixels)
+        pixel |= 0xff000000u;
+    return picture;
 }

@@ -1,5 +1,6 @@
 // The preview: the PDF's first page as a PNG image, with the outlines of
-// the labels that are never printed.
+// the labels that are never printed; and the same page as pixels for the
+// terminal.
 #pragma once
 
 #include "qlprint/diagnostics.h"
@@ -16,3 +17,7 @@ constexpr int max_preview_pixels = 4000;
 // into file, opened at the settings' preview path; the caller commits it.
 // Drawn after the PDF, whose drawing sized a merge's labels.
 void write_preview(OutputFile& file, LabelPages& pages, PageSize page, Reports& reports);
+
+// The first page, as the preview draws it, at the largest size within
+// width x height pixels.
+PagePicture first_page_picture(LabelPages& pages, PageSize page, int width, int height);

@@ -59,6 +59,9 @@ Rendered render_labels(const Job& job, const RenderChoice& choice, const Setting
 
     OutputFile preview;
     if (!settings.preview.empty()) write_preview(preview, pages, page, reports);
+    if (choice.picture_width > 0 && choice.picture_height > 0)
+        rendered.picture =
+            first_page_picture(pages, page, choice.picture_width, choice.picture_height);
     commit_output(file);
     if (!settings.preview.empty()) commit_output(preview);
     // Where the text lies on the paper: a mirrored page's turned over.

@@ -18,6 +18,8 @@ struct RenderChoice {
     FontChoice font;    // choose_font's, of +fo
     bool merge = false; // each label sized for itself, not one size for the job
     std::string title;  // the PDF's title: the job file's name
+    // The first page drawn for the terminal within so many pixels; 0: not.
+    int picture_width = 0, picture_height = 0;
 };
 
 // Writes the job's labels to the PDF at pdf_path, whole or not at all,

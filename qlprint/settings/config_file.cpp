@@ -232,10 +232,12 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
             config.settings.min_size = given;
         } else if (key == "language") {
             config.settings.language = given;
+        } else if (key == "show") {
+            config.settings.show = given;
         } else {
             fail(where + ": " + quoted(key) +
                  " is not a setting (stock, start, offset, preview, valign, home-country, "
-                 "min-size, language, or a [stock NAME] or [format COUNTRY] section)");
+                 "min-size, language, show, or a [stock NAME] or [format COUNTRY] section)");
         }
     }
     end_section();

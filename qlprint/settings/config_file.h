@@ -35,6 +35,7 @@ struct GivenSettings {
     std::optional<Given> stock, start, x_offset, y_offset, preview, valign;
     std::optional<Given> home_country, min_size; // for merged addresses
     std::optional<Given> language = {};          // of a vCard's alternatives
+    std::optional<Given> show = {};              // the first page in the terminal
     // --address-format and [format COUNTRY]: in the order given, a later
     // one of a country over an earlier.
     std::vector<GivenFormat> address_formats = {};

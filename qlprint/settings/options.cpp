@@ -101,6 +101,8 @@ Options parse_options(const std::vector<std::string>& args) {
             options.settings.min_size = setting_argument(args, i);
         } else if (word == "--language") {
             options.settings.language = setting_argument(args, i);
+        } else if (word == "--show") {
+            options.settings.show = Given{"yes", word};
         } else if (word == "+fo") {
             // Every word up to the next option is part of the font, so a
             // font named like an unknown option stays a font.

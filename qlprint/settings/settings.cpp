@@ -50,6 +50,20 @@ std::string home_country(const Given* given, const LocaleEnvironment& locale,
 }
 
 // given's format into formats, over one of its country given before.
+// A yes or no as people write it, or the kind of picture to draw.
+ShowKind show_kind(const Given& given) {
+    const char* const yes[] = {"yes", "1", "on", "true"};
+    const char* const no[] = {"no", "0", "off", "false"};
+    for (const char* word : yes)
+        if (strcasecmp(given.text.c_str(), word) == 0) return ShowKind::automatic;
+    for (const char* word : no)
+        if (strcasecmp(given.text.c_str(), word) == 0) return ShowKind::off;
+    if (given.text == "sixels") return ShowKind::sixels;
+    if (given.text == "kitty") return ShowKind::kitty;
+    if (given.text == "symbols") return ShowKind::symbols;
+    bad(given, "is not yes, no, sixels, kitty or symbols");
+}
+
 void add_format(std::vector<AddressFormat>& formats, const GivenFormat& given) {
     std::string code = given.code;
     for (char& c : code)
@@ -118,6 +132,7 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
         env.home_country = from(environment.home_country, "QLPRINT_HOME_COUNTRY");
     if (set(environment.min_size)) env.min_size = from(environment.min_size, "QLPRINT_MIN_SIZE");
     if (set(environment.language)) env.language = from(environment.language, "QLPRINT_LANGUAGE");
+    if (set(environment.show)) env.show = from(environment.show, "QLPRINT_SHOW");
     if (set(environment.offset)) {
         const Given given = from(environment.offset, "QLPRINT_OFFSET");
         if (!parse_pair(given.text, true)) bad(given, pair_form);
@@ -221,6 +236,8 @@ Settings resolve_settings(const GivenSettings& command, const SettingsEnvironmen
                         "between colons)");
         settings.language = given->text;
     }
+    if (const Given* given = first_of({&command.show, &env.show, &config.settings.show}))
+        settings.show = show_kind(*given);
     settings.home_country = home_country(
         first_of({&command.home_country, &env.home_country, &config.settings.home_country}),
         environment.locale, settings.language);

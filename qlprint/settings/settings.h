@@ -11,6 +11,7 @@
 //   home-country = USA
 //   language = en
 //   min-size = 6
+//   show = yes
 //   [stock my-sheet]
 //   page = 8.5i 11i
 //   label = 2.625i 1i
@@ -36,6 +37,10 @@
 // Where a label's lines sit between its top and bottom margins.
 enum class VerticalAlign { top, centre, bottom };
 
+// Whether the first page is drawn in the terminal, and how: the kind the
+// terminal takes (automatic), or one the user names where it is not told.
+enum class ShowKind { off, automatic, sixels, kitty, symbols };
+
 // What the run reads from its environment for them; null when not set.
 struct SettingsEnvironment {
     const char* stock = nullptr;   // QLPRINT_STOCK
@@ -47,6 +52,7 @@ struct SettingsEnvironment {
     const char* home_country = nullptr;
     const char* min_size = nullptr;
     const char* language = nullptr; // QLPRINT_LANGUAGE
+    const char* show = nullptr;     // QLPRINT_SHOW
     // The user's languages otherwise: LANGUAGE, LC_ALL, LC_MESSAGES, LANG.
     LocaleEnvironment locale = {};
     const char* xdg_config_home = nullptr;
@@ -79,6 +85,7 @@ struct Settings {
     // Which of a vCard's alternatives (ALTID) is printed: a colon list of
     // language tags, by default the locale's; empty: the first.
     std::string language;
+    ShowKind show = ShowKind::off;
 };
 
 // The configuration file's path: under XDG_CONFIG_HOME, else under HOME's

@@ -59,6 +59,36 @@ std::string failure_of(const Case& c, const Home& home) {
     return "";
 }
 
+TEST(QlprintSettings, ShowComesFromTheOptionTheVariableOrTheFile) {
+    const struct {
+        const char* what;
+        bool option;
+        const char* variable;
+        const char* conf;
+        ShowKind show;
+    } cases[] = {
+        {"none given", false, nullptr, nullptr, ShowKind::off},
+        {"the file's yes", false, nullptr, "show = yes\n", ShowKind::automatic},
+        {"the variable's 0 over the file", false, "0", "show = yes\n", ShowKind::off},
+        {"the variable as written", false, "On", nullptr, ShowKind::automatic},
+        {"a kind named", false, "sixels", nullptr, ShowKind::sixels},
+        {"the file's kind", false, nullptr, "show = kitty\n", ShowKind::kitty},
+        {"the option over a no", true, "no", "show = off\n", ShowKind::automatic},
+        {"an empty variable is unset", false, "", "show = symbols\n", ShowKind::symbols},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Home home(c.conf);
+        std::vector<std::string> args{"name.fil"};
+        if (c.option) args.push_back("--show");
+        SettingsEnvironment environment;
+        environment.show = c.variable;
+        environment.xdg_config_home = home.xdg.c_str();
+        environment.xdg_data_dirs = home.dir.path.c_str();
+        EXPECT_EQ(resolve_settings(parse_options(args).settings, environment).show, c.show);
+    }
+}
+
 TEST(QlprintSettings, OptionsThenEnvironmentThenConfigurationFile) {
     const char* conf = "# mine\nstock = 5163\nstart = 3\noffset = 1m -2m\n";
     const struct {
@@ -189,7 +219,9 @@ TEST(QlprintSettings, ABadSettingNamesItsSourceAndValue) {
          "CONF:1: \"stock 5160\" is not \"key = value\""},
         {{"an unknown key", {}, nullptr, nullptr, nullptr, "# c\nstok = 5160\n"},
          "CONF:2: \"stok\" is not a setting (stock, start, offset, preview, valign, "
-         "home-country, min-size, language, or a [stock NAME] or [format COUNTRY] section)"},
+         "home-country, min-size, language, show, or a [stock NAME] or [format COUNTRY] section)"},
+        {{"show that is no yes or no", {}, nullptr, nullptr, nullptr, "show = maybe\n"},
+         "CONF:1: \"maybe\" is not yes, no, sixels, kitty or symbols"},
         {{"a floor that is no size", {}, nullptr, nullptr, nullptr, "min-size = 6pt\n"},
          "CONF:1: \"6pt\" is not a font size in points (1 to 100)"},
         {{"a broken section", {}, nullptr, nullptr, nullptr, "[stock]\n"},
