@@ -298,12 +298,14 @@ Outcome out_of_memory(const std::string& output, std::FILE* err) {
     return {status_failed, {true, true}};
 }
 
-// The lines the reports take on a terminal of columns, long ones wrapped.
+// The lines print_reports takes on a terminal of columns, long ones
+// wrapped.
 int lines_taken(const Reports& reports, int columns) {
-    int lines = 0;
-    for (const std::string& line : reports.lines) {
+    const int count = static_cast<int>(reports.lines.size());
+    int lines = count > shown_reports ? 1 : 0;
+    for (int i = 0; i < count && i < shown_reports; ++i) {
         std::size_t characters = std::string("qlprint: ").size();
-        for (const char c : line)
+        for (const char c : one_line(reports.lines[i]))
             characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         lines += 1 + static_cast<int>((characters - 1) / std::max(1, columns));
     }
