@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,11 +83,11 @@ void write_all(int fd, const std::string& bytes) {
     }
 }
 
-// Whether descriptors a and b are the one terminal.
-bool same_terminal(int a, int b) {
-    struct stat first {
-    }, second{};
-    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+// Whether fd is the run's controlling terminal, the one /dev/tty opens
+// (which itself shows as a device of its own).
+bool is_controlling_terminal(int fd) {
+    const pid_t session = tcgetsid(fd);
+    return session != -1 && session == getsid(0);
 }
 
 std::vector<std::string> environment() {
@@ -154,7 +153,7 @@ ShowTerminal find_show_terminal(ShowKind kind, const char* term, Reports& report
     const bool ask_pixels = kind != ShowKind::symbols && pixels_unknown;
     bool sixels = false;
     // A terminal other than standard output's would answer for itself.
-    if ((kind == ShowKind::automatic || ask_pixels) && same_terminal(STDOUT_FILENO, tty.fd) &&
+    if ((kind == ShowKind::automatic || ask_pixels) && is_controlling_terminal(STDOUT_FILENO) &&
         tty.enter()) {
         const TerminalAnswers answers = ask_terminal(tty.fd, ask_pixels, answer_wait_ms);
         tty.leave();
