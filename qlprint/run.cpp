@@ -237,7 +237,7 @@ Printing make_pdf(const std::vector<std::string>& args, const Environment& envir
     keep_private_as(options.job_file);
     RenderChoice drawn{cell, font, options.merge, options.job_file};
     if (settings.show != ShowKind::off) {
-        printing.terminal = find_show_terminal(settings.show, environment.term, reports);
+        printing.terminal = find_show_terminal(settings.show, environment.term);
         if (printing.terminal.shown) {
             const PixelRoom room = picture_room(printing.terminal.screen);
             drawn.picture_width = room.width;
@@ -361,6 +361,8 @@ Outcome print_job(const std::vector<std::string>& args, const Environment& envir
         return {status_failed, {true, true}};
     }
     print_reports(reports, err);
+    if (!printing.terminal.note.empty())
+        std::fprintf(err, "qlprint: %s\n", printing.terminal.note.c_str());
     Outcome outcome;
     outcome.told.anything = !reports.lines.empty();
     outcome.told.errors = static_cast<int>(reports.lines.size()) > reports.notices;

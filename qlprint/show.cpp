@@ -133,10 +133,10 @@ void act_on(Key key, RawTerminal& tty) {
 
 } // namespace
 
-ShowTerminal find_show_terminal(ShowKind kind, const char* term, Reports& reports) {
+ShowTerminal find_show_terminal(ShowKind kind, const char* term) {
     ShowTerminal terminal;
     auto not_shown = [&](const std::string& why) {
-        notice(reports, "--show needs a terminal: " + why + "; the labels are not shown");
+        terminal.note = "--show needs a terminal: " + why + "; the labels are not shown";
         return terminal;
     };
     if (!isatty(STDOUT_FILENO)) return not_shown("standard output is not one");

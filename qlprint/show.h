@@ -7,13 +7,14 @@
 
 #include <string>
 
-#include "qlprint/diagnostics.h"
 #include "qlprint/render/terminal_page.h"
 
 // The terminal the page is shown on; shown is false where it is not, and
-// why is then in the reports.
+// why is then in note: a line said, but none to wait for Enter after, as
+// the run is otherwise the one without --show.
 struct ShowTerminal {
     bool shown = false;
+    std::string note;
     TerminalScreen screen; // the room below what the run says before the page
     int window_rows = 0;
 };
@@ -21,7 +22,7 @@ struct ShowTerminal {
 // The terminal for kind (automatic or a kind named; not off), term being
 // TERM. It is asked, with a short wait, whether it takes sixels and, where
 // its size in pixels is not known otherwise, that size.
-ShowTerminal find_show_terminal(ShowKind kind, const char* term, Reports& reports);
+ShowTerminal find_show_terminal(ShowKind kind, const char* term);
 
 // Draws picture on standard output, below told_lines lines that the run
 // has written since the terminal was found; rows are left for the
