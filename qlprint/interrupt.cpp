@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -27,12 +28,19 @@ constexpr int fatal_signals[] = {
 constexpr int slot_count = 4;
 char kept_paths[slot_count][PATH_MAX];
 volatile sig_atomic_t kept[slot_count];
-int kept_count = 0; // paths kept, and the terminal's modes
+int kept_count = 0; // paths kept, the terminal's modes and a drawing's ending
 
 // The terminal and its modes as found, while the run has changed them.
 volatile sig_atomic_t terminal_kept = 0;
 int terminal_fd = -1;
 termios terminal_modes;
+// What ends a drawing cut short, while one is written, and how long a
+// terminal that has no room for it is given.
+constexpr int ending_wait_ms = 100;
+volatile sig_atomic_t ending_kept = 0;
+int ending_fd = -1;
+char ending[32];
+std::size_t ending_length = 0;
 
 // By signal number: what it did before, and whether it is handled here.
 constexpr int most_signals = 65;
@@ -54,11 +62,18 @@ sigset_t fatal_set() {
     return set;
 }
 
-// Only async-signal-safe calls: unlink, tcsetattr, sigaction,
+// Only async-signal-safe calls: unlink, poll, write, tcsetattr, sigaction,
 // pthread_sigmask, raise.
 void on_fatal_signal(int signal) {
     for (int i = 0; i < slot_count; ++i)
         if (kept[i]) unlink(kept_paths[i]);
+    // Only where the terminal makes room soon: one that reads nothing must
+    // not keep the process from its end.
+    pollfd room{ending_fd, POLLOUT, 0};
+    if (ending_kept && poll(&room, 1, ending_wait_ms) == 1 && (room.revents & POLLOUT)) {
+        const ssize_t written = write(ending_fd, ending, ending_length);
+        static_cast<void>(written); // nothing more can be done here
+    }
     if (terminal_kept) tcsetattr(terminal_fd, TCSANOW, &terminal_modes);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -144,5 +159,21 @@ void restore_terminal_on_signal(int fd, const termios& modes) {
 void forget_terminal_on_signal() {
     if (!terminal_kept) return;
     terminal_kept = 0;
+    if (--kept_count == 0) uninstall();
+}
+
+void end_drawing_on_signal(int fd, const char* bytes) {
+    const std::size_t length = std::strlen(bytes);
+    if (ending_kept || length > sizeof ending) return;
+    ending_fd = fd;
+    std::memcpy(ending, bytes, length);
+    ending_length = length;
+    if (kept_count++ == 0) install();
+    ending_kept = 1;
+}
+
+void forget_ending_on_signal() {
+    if (!ending_kept) return;
+    ending_kept = 0;
     if (--kept_count == 0) uninstall();
 }

@@ -46,3 +46,10 @@ void forget_on_signal(int slot);
 // Call both with the signals held.
 void restore_terminal_on_signal(int fd, const termios& modes);
 void forget_terminal_on_signal();
+
+// Keeps bytes that end what is being written to the terminal on fd (a
+// picture's control string, its colours), written by a fatal signal
+// meanwhile; forget_ending_on_signal once it is written. Call both with
+// the signals held.
+void end_drawing_on_signal(int fd, const char* bytes);
+void forget_ending_on_signal();

@@ -188,7 +188,15 @@ bool show_picture(const ShowTerminal& terminal, const PagePicture& picture, int 
     const TerminalPicture drawn = terminal_page(picture, screen);
     if (drawn.bytes.empty()) return false;
     std::fflush(stderr);
+    // Cut short by a signal, the picture's string is ended, so that the
+    // terminal does not swallow what comes after it, and its colours reset.
+    {
+        HeldSignals held;
+        end_drawing_on_signal(STDOUT_FILENO, "\x1b\\\x1b[0m\n");
+    }
     write_all(STDOUT_FILENO, drawn.bytes);
+    HeldSignals held;
+    forget_ending_on_signal();
     return true;
 }
 

@@ -92,6 +92,17 @@ bool screen_has(Session* s, const std::string& text) {
     return screen_text(s).find(text) != std::string::npos;
 }
 
+// The last bytes written, control bytes shown as \xNN, for a failure.
+std::string escaped_tail(const std::string& bytes) {
+    std::string shown;
+    for (const char c : bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+        shown += c >= 0x20 && c < 0x7f ? std::string(1, c) : hex;
+    }
+    return shown;
+}
+
 bool wait_for_screen(Session* s, const std::string& text) {
     return wait_until(s, [&](Session* session) { return screen_has(session, text); });
 }
@@ -342,6 +353,28 @@ TEST(Show, TheTerminalIsLeftAsFoundHoweverTheQuestionEnds) {
 }
 
 // A raw queue "labels" on a print server of the test's own, made in
+// A signal while the picture is still being written (a kitty picture of a
+// sheet is over a megabyte) ends its control string and resets the
+// colours, so that the terminal does not swallow what comes after it.
+TEST(Show, ASignalMidPictureEndsItsString) {
+    Scratch scratch(Env{{"QLPRINT_SHOW", "kitty"}});
+    scratch.options.args = {"name.fil", "+st", "5160"};
+    SessionPtr s{start_session(scratch.options)};
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(wait_until(s.get(), [](Session* session) {
+        return received(session).find("\x1b_G") != std::string::npos;
+    }));
+    kill_session(s.get(), SIGTERM);
+    EXPECT_EQ(exit_code(s.get()), 128 + SIGTERM);
+    const std::string bytes = received(s.get());
+    if (bytes.find(any_key) == std::string::npos) { // the kill came before the picture's end
+        EXPECT_TRUE(bytes.ends_with("\x1b\\\x1b[0m\r\n")) << escaped_tail(bytes);
+        feed_emulator(s.get(), "after");
+        EXPECT_TRUE(screen_has(s.get(), "after")) << screen_text(s.get());
+    }
+    EXPECT_EQ(scratch.hidden(), std::vector<std::string>{});
+}
+
 // scratch; why not, or empty.
 std::string serve_labels(const std::string& scratch, PrintServer& server) {
     std::string lpadmin;
