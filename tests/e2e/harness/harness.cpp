@@ -27,6 +27,7 @@ struct Session {
     VTermScreen* screen = nullptr;
     VTermState* state = nullptr;
     int rows = 0, columns = 0;
+    int pixel_width = 0, pixel_height = 0;
 
     std::size_t bytes = 0;
     std::string received; // the bytes themselves
@@ -418,6 +419,8 @@ Session* start_session(const SessionOptions& o) {
     struct winsize ws {};
     ws.ws_row = static_cast<unsigned short>(o.rows);
     ws.ws_col = static_cast<unsigned short>(o.columns);
+    ws.ws_xpixel = static_cast<unsigned short>(o.pixel_width);
+    ws.ws_ypixel = static_cast<unsigned short>(o.pixel_height);
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, &modes, &ws) != 0) return nullptr;
 
@@ -425,6 +428,8 @@ Session* start_session(const SessionOptions& o) {
     s->master = master;
     s->rows = o.rows;
     s->columns = o.columns;
+    s->pixel_width = o.pixel_width;
+    s->pixel_height = o.pixel_height;
     tcgetattr(master, &s->start);
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
@@ -691,6 +696,8 @@ void resize(Session* s, int rows, int columns) {
     struct winsize ws {};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_xpixel = static_cast<unsigned short>(s->pixel_width);
+    ws.ws_ypixel = static_cast<unsigned short>(s->pixel_height);
     ioctl(s->master, TIOCSWINSZ, &ws);
     vterm_set_size(s->vt, rows, columns);
     s->rows = rows;

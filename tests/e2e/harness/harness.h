@@ -31,6 +31,9 @@ struct SessionOptions {
     std::vector<std::pair<std::string, std::string>> env;
     std::string cwd; // working directory ("" = current)
     int rows = 25, columns = 80;
+    // The window's size in pixels (ws_xpixel, ws_ypixel), kept on resize;
+    // 0 where the terminal does not say.
+    int pixel_width = 0, pixel_height = 0;
     bool stdin_null = false;  // child stdin from /dev/null instead of the pty
     bool stdout_null = false; // child stdout to /dev/null instead of the pty
     // Signals the child starts with ignored (as nohup leaves SIGHUP); every
