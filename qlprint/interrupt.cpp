@@ -106,6 +106,20 @@ void uninstall() {
     });
 }
 
+// One more thing for the handlers to do, its flag set: the handlers are
+// put in with the first.
+void keep(volatile sig_atomic_t& flag) {
+    if (kept_count++ == 0) install();
+    flag = 1;
+}
+
+// One less, its flag cleared: they are taken away with the last.
+void let_go(volatile sig_atomic_t& flag) {
+    if (!flag) return;
+    flag = 0;
+    if (--kept_count == 0) uninstall();
+}
+
 } // namespace
 
 HeldSignals::HeldSignals() {
@@ -135,31 +149,25 @@ int remove_on_signal(const char* path) {
     for (int i = 0; i < slot_count; ++i) {
         if (kept[i]) continue;
         std::memcpy(kept_paths[i], path, length + 1);
-        if (kept_count++ == 0) install();
-        kept[i] = 1;
+        keep(kept[i]);
         return i;
     }
     return -1;
 }
 
 void forget_on_signal(int slot) {
-    if (slot < 0 || slot >= slot_count || !kept[slot]) return;
-    kept[slot] = 0;
-    if (--kept_count == 0) uninstall();
+    if (slot >= 0 && slot < slot_count) let_go(kept[slot]);
 }
 
 void restore_terminal_on_signal(int fd, const termios& modes) {
     if (terminal_kept) return;
     terminal_fd = fd;
     terminal_modes = modes;
-    if (kept_count++ == 0) install();
-    terminal_kept = 1;
+    keep(terminal_kept);
 }
 
 void forget_terminal_on_signal() {
-    if (!terminal_kept) return;
-    terminal_kept = 0;
-    if (--kept_count == 0) uninstall();
+    let_go(terminal_kept);
 }
 
 void end_drawing_on_signal(int fd, const char* bytes) {
@@ -168,12 +176,9 @@ void end_drawing_on_signal(int fd, const char* bytes) {
     ending_fd = fd;
     std::memcpy(ending, bytes, length);
     ending_length = length;
-    if (kept_count++ == 0) install();
-    ending_kept = 1;
+    keep(ending_kept);
 }
 
 void forget_ending_on_signal() {
-    if (!ending_kept) return;
-    ending_kept = 0;
-    if (--kept_count == 0) uninstall();
+    let_go(ending_kept);
 }

@@ -227,6 +227,21 @@ struct Drawn {
     int cell_width, cell_height;   // what the picture is fitted to
 };
 
+// What the program wrote on the terminal for the case, with the preview
+// beside it in the scratch directory; empty where it did not end well.
+std::string drawn_bytes(Scratch& scratch, const Drawn& c) {
+    scratch.options.term = c.term;
+    scratch.options.args = {"name.fil", "+pv", "look.png"};
+    scratch.options.args.insert(scratch.options.args.end(), c.stock.begin(), c.stock.end());
+    scratch.options.pixel_width = c.pixel_width;
+    scratch.options.pixel_height = c.pixel_height;
+    SessionPtr s{start_session(scratch.options)};
+    if (!s) return "";
+    const int code = exit_code(s.get());
+    EXPECT_EQ(code, 0) << screen_text(s.get());
+    return code == 0 ? received(s.get()) : "";
+}
+
 TEST(ShowPictures, TheSixelsDecodedAreThePreviewAtTheirScale) {
     const Drawn cases[] = {
         {"a roll, 8 x 16 pixel cells", "xterm-256color", "sixels", roll, 800, 640, 8, 16},
@@ -235,15 +250,8 @@ TEST(ShowPictures, TheSixelsDecodedAreThePreviewAtTheirScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scratch scratch(Env{{"QLPRINT_SHOW", c.show}});
-        scratch.options.term = c.term;
-        scratch.options.args = {"name.fil", "+pv", "look.png"};
-        scratch.options.args.insert(scratch.options.args.end(), c.stock.begin(), c.stock.end());
-        scratch.options.pixel_width = c.pixel_width;
-        scratch.options.pixel_height = c.pixel_height;
-        SessionPtr s{start_session(scratch.options)};
-        ASSERT_TRUE(s);
-        ASSERT_EQ(exit_code(s.get()), 0) << screen_text(s.get());
-        const std::string bytes = received(s.get());
+        const std::string bytes = drawn_bytes(scratch, c);
+        ASSERT_FALSE(bytes.empty());
         const Grey drawn = decoded_sixels(bytes, scratch.dir);
         ASSERT_GT(drawn.width, 0) << "no sixels decoded from " << bytes.substr(0, 200);
         const std::string raster =
@@ -267,16 +275,10 @@ TEST(ShowPictures, TheKittyPayloadDecodedIsThePreviewAtItsScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scratch scratch(Env{{"QLPRINT_SHOW", c.show}});
-        scratch.options.term = c.term;
-        scratch.options.args = {"name.fil", "+pv", "look.png"};
-        scratch.options.args.insert(scratch.options.args.end(), c.stock.begin(), c.stock.end());
-        scratch.options.pixel_width = c.pixel_width;
-        scratch.options.pixel_height = c.pixel_height;
-        SessionPtr s{start_session(scratch.options)};
-        ASSERT_TRUE(s);
-        ASSERT_EQ(exit_code(s.get()), 0) << screen_text(s.get());
+        const std::string bytes = drawn_bytes(scratch, c);
+        ASSERT_FALSE(bytes.empty());
         std::string header;
-        const Grey drawn = decoded_kitty(received(s.get()), scratch.dir, header);
+        const Grey drawn = decoded_kitty(bytes, scratch.dir, header);
         ASSERT_GT(drawn.width, 0) << "no kitty picture decoded: " << header;
         EXPECT_LE(drawn.width, 100 * c.cell_width) << header;
         EXPECT_LE(drawn.height, (40 - 2) * c.cell_height) << header;
