@@ -54,13 +54,7 @@ struct Road {
 // '\n', blank lines dropped.
 std::vector<std::string> pdf_pages(const fs::path& pdf) {
     const std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-    std::string text;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
-            text.append(buffer, n);
-        pclose(out);
-    }
+    const std::string text = command_output(command);
     std::vector<std::string> pages;
     std::string page, line;
     for (char c : text) {

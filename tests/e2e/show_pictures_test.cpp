@@ -62,17 +62,6 @@ struct Scratch {
     Scratch& operator=(const Scratch&) = delete;
 };
 
-std::string output_of(const std::string& command) {
-    std::string text;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
-            text.append(buffer, n);
-        pclose(out);
-    }
-    return text;
-}
-
 // A picture as grey, 0 black to 255 white, transparent parts on white.
 struct Grey {
     int width = 0, height = 0;
@@ -84,7 +73,7 @@ struct Grey {
 // giving its size), resized to exactly `size` ("WxH") where one is given.
 Grey read_grey(const std::string& source, const std::string& size = "",
                const std::string& before = "") {
-    const std::string pgm = output_of(
+    const std::string pgm = command_output(
         "convert " + before + " '" + source + "'" + (size.empty() ? "" : " -resize " + size + "!") +
         " -background white -alpha remove -colorspace gray -strip -depth 8 pgm:- 2>/dev/null");
     std::istringstream header(pgm);

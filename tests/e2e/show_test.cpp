@@ -131,13 +131,7 @@ using InkGrid = std::vector<std::vector<Ink>>;
 InkGrid ink_cells(const fs::path& png, int rows, int columns) {
     const std::string command =
         "convert '" + png.string() + "' -colorspace gray -depth 8 pgm:- 2>/dev/null";
-    std::string pgm;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
-            pgm.append(buffer, n);
-        pclose(out);
-    }
+    const std::string pgm = command_output(command);
     std::istringstream header(pgm);
     std::string magic;
     int width = 0, height = 0, most = 0;

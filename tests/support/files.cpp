@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -33,4 +34,15 @@ void exec_argv(const std::vector<std::string>& argv, bool search_path) {
     else
         execv(args[0], args.data());
     _exit(127);
+}
+
+std::string command_output(const std::string& command) {
+    std::string text;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[65536];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
+            text.append(buffer, n);
+        pclose(out);
+    }
+    return text;
 }

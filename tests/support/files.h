@@ -12,6 +12,10 @@ std::string file_contents(const std::filesystem::path& path);
 // Writes `text` as an executable file (a script with its #! line).
 void write_executable(const std::filesystem::path& path, const std::string& text);
 
+// What a shell command writes on its standard output; "" when it cannot
+// be run.
+std::string command_output(const std::string& command);
+
 // The NUL-terminated parts of `text`, as `printf '%s\0'` records arguments.
 std::vector<std::string> split_nul(const std::string& text);
 
