@@ -62,3 +62,23 @@ inline std::string closing_screen_row(int row) {
     };
     return row >= 1 && row <= 9 ? rows[row - 1] : "";
 }
+
+// Types the three address lines, each ended by Enter; true once the
+// confirmation is asked.
+inline bool type_address(Qlabels& q, const std::string& keys) {
+    if (!q.ready()) return false;
+    send_text(q.s, keys);
+    return wait_for_text(q.s, 17, 30, "Correct ? Y/N");
+}
+
+// Confirms the address, types the count and font, then Enter to print.
+inline bool confirm_and_print(Qlabels& q, const std::string& count, const std::string& font) {
+    send_text(q.s, "y");
+    if (!wait_for_text(q.s, 18, 30, "How many labels ->")) return false;
+    send_text(q.s, count + "\r");
+    if (!wait_for_text(q.s, 19, 30, "Which font ->")) return false;
+    send_text(q.s, font + "\r");
+    if (!wait_for_text(q.s, 20, 20, "<ENTER> to begin printing; <ESC> to quit")) return false;
+    send_text(q.s, "\r");
+    return true;
+}

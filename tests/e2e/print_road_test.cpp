@@ -73,26 +73,6 @@ std::vector<std::string> pdf_pages(const fs::path& pdf) {
     return pages;
 }
 
-// Types the three address lines, each ended by Enter; true once the
-// confirmation is asked.
-bool type_address(Qlabels& q, const std::string& keys) {
-    if (!q.ready()) return false;
-    send_text(q.s, keys);
-    return wait_for_text(q.s, 17, 30, "Correct ? Y/N");
-}
-
-// Confirms the address, types the count and font, then Enter to print.
-bool confirm_and_print(Qlabels& q, const std::string& count, const std::string& font) {
-    send_text(q.s, "y");
-    if (!wait_for_text(q.s, 18, 30, "How many labels ->")) return false;
-    send_text(q.s, count + "\r");
-    if (!wait_for_text(q.s, 19, 30, "Which font ->")) return false;
-    send_text(q.s, font + "\r");
-    if (!wait_for_text(q.s, 20, 20, "<ENTER> to begin printing; <ESC> to quit")) return false;
-    send_text(q.s, "\r");
-    return true;
-}
-
 bool order_labels(Qlabels& q, const std::string& count, const std::string& font) {
     return type_address(q, "Jane Doe\r1 Main St\rSpringfield, IL\r") &&
            confirm_and_print(q, count, font);

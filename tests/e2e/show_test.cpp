@@ -437,16 +437,8 @@ TEST(PrintRoadCups, QlabelsTakesEscAtTheQuestionAsTheUsersChoice) {
         fs::remove(road.dir / "name.fil");
         road.options.program.clear();
         Qlabels q("xterm-256color", road.options);
-        ASSERT_TRUE(q.ready());
-        send_text(q.s, "Jane Doe\r1 Main St\rSpringfield, IL\r");
-        ASSERT_TRUE(wait_for_text(q.s, 17, 30, "Correct ? Y/N"));
-        send_text(q.s, "y");
-        ASSERT_TRUE(wait_for_text(q.s, 18, 30, "How many labels ->"));
-        send_text(q.s, "1\r");
-        ASSERT_TRUE(wait_for_text(q.s, 19, 30, "Which font ->"));
-        send_text(q.s, "DejaVu Sans\r");
-        ASSERT_TRUE(wait_for_text(q.s, 20, 20, "<ENTER> to begin printing; <ESC> to quit"));
-        send_text(q.s, "\r");
+        ASSERT_TRUE(type_address(q, "Jane Doe\r1 Main St\rSpringfield, IL\r"));
+        ASSERT_TRUE(confirm_and_print(q, "1", "DejaVu Sans"));
         ASSERT_TRUE(wait_for_screen(q.s, print_question)) << screen_text(q.s);
         send_text(q.s, c.key);
         if (c.exit == 1) {
