@@ -24,7 +24,7 @@ arch=$(dpkg --print-architecture)
   [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
   depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
-  for lib in libc6 libstdc++6 libtinfo6 libpango-1.0-0 libcairo2 libjson-glib-1.0-0 iso-codes; do
+  for lib in libc6 libstdc++6 libtinfo6 libpango-1.0-0 libcairo2 libjson-glib-1.0-0 libchafa0 iso-codes; do
     grep -qxF "$lib" <<<"$depends" || fail "Depends lacks $lib: $(field Depends)"
   done
   [ "$(field Recommends)" = "cups-client, glabels-data" ] || fail "Recommends: $(field Recommends)"
