@@ -12,7 +12,8 @@
 // target is at most 150 ms added per one-page job in this window: reported
 // here, never asserted. BM_FloorNoPty is the floor without a terminal
 // (stdout and stderr on /dev/null), to show what the pty and the emulator
-// cost by themselves.
+// cost by themselves; BM_CatPicture the peer of a picture, cat writing its
+// bytes into the same terminal.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -183,6 +184,37 @@ void BM_FloorInPty(benchmark::State& state, const Job& job) {
     state.counters["report_bytes"] = static_cast<double>(bytes);
 }
 
+// The peer floor of a picture: cat writing the very bytes a shown run
+// wrote into the same terminal, which is what the emulator's reading of
+// them costs, whoever writes them.
+void BM_CatPicture(benchmark::State& state, const Job& job, const std::string& show) {
+    const Run shown = run_in_pty(job, show, true);
+    const std::string file = scratch + "/picture-" + show + ".bytes";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!shown.ok || !out) {
+        if (out) std::fclose(out);
+        state.SkipWithError("qlprint failed or did not exit");
+        return;
+    }
+    std::fwrite(shown.output.data(), 1, shown.output.size(), out);
+    std::fclose(out);
+    SessionOptions options;
+    options.program = "/bin/cat";
+    options.args = {file};
+    options.rows = 40;
+    options.columns = 100;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        SessionPtr s{start_session(options)};
+        if (!s || !wait_exit(s.get(), patience_ms, nullptr, nullptr)) {
+            state.SkipWithError("cat did not exit");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["bytes"] = static_cast<double>(shown.output.size());
+}
+
 // The floor with no terminal: nothing to set up or read but the process.
 void BM_FloorNoPty(benchmark::State& state, const Job& job) {
     std::vector<std::string> argv{QLPRINT_BIN, job.file};
@@ -221,6 +253,11 @@ int main(int argc, char** argv) {
               std::tuple{"1", false, "automatic_silent"}})
             benchmark::RegisterBenchmark(("BM_Show/" + name + "/" + label).c_str(), BM_Show, job,
                                          std::string(show), answers)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+        for (const char* show : {"sixels", "kitty"})
+            benchmark::RegisterBenchmark(("BM_CatPicture/" + name + "/" + show).c_str(),
+                                         BM_CatPicture, job, std::string(show))
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime();
     }
