@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
 #include "qlprint/render/terminal_page.h"
@@ -25,10 +24,16 @@ PagePicture letter_page() {
 // The cells a line of character cells takes: UTF-8 characters but those of
 // escape sequences.
 int cells_of(const std::string& line) {
-    const std::string plain = std::regex_replace(line, std::regex("\x1b\\[[0-9;]*m"), "");
-    return static_cast<int>(std::count_if(plain.begin(), plain.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    int cells = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b') {
+            while (i < line.size() && line[i] != 'm')
+                ++i;
+            continue;
+        }
+        cells += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    }
+    return cells;
 }
 
 int number_after(const std::string& text, const std::string& key) {
