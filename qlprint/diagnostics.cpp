@@ -1,6 +1,8 @@
 #include "qlprint/diagnostics.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "qlprint/text.h"
@@ -70,4 +72,16 @@ void print_reports(const Reports& reports, std::FILE* out) {
         std::fprintf(out, "qlprint: %s\n", one_line(reports.lines[i]).c_str());
     if (count > shown_reports)
         std::fprintf(out, "qlprint: %d more reports not shown\n", count - shown_reports);
+}
+
+int report_lines(const Reports& reports, int columns) {
+    const int count = static_cast<int>(reports.lines.size());
+    int lines = count > shown_reports ? 1 : 0;
+    for (int i = 0; i < count && i < shown_reports; ++i) {
+        std::size_t characters = std::string_view("qlprint: ").size();
+        for (const char c : one_line(reports.lines[i]))
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        lines += 1 + static_cast<int>((characters - 1) / std::max(1, columns));
+    }
+    return lines;
 }

@@ -41,3 +41,7 @@ constexpr int shown_reports = 20;
 
 // Each report as a line "qlprint: ..." on out.
 void print_reports(const Reports& reports, std::FILE* out);
+
+// The lines print_reports writes on a terminal of columns, long ones
+// wrapped.
+int report_lines(const Reports& reports, int columns);

@@ -1,6 +1,5 @@
 #include "qlprint/run.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -298,20 +297,6 @@ Outcome out_of_memory(const std::string& output, std::FILE* err) {
     return {status_failed, {true, true}};
 }
 
-// The lines print_reports takes on a terminal of columns, long ones
-// wrapped.
-int lines_taken(const Reports& reports, int columns) {
-    const int count = static_cast<int>(reports.lines.size());
-    int lines = count > shown_reports ? 1 : 0;
-    for (int i = 0; i < count && i < shown_reports; ++i) {
-        std::size_t characters = std::string("qlprint: ").size();
-        for (const char c : one_line(reports.lines[i]))
-            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        lines += 1 + static_cast<int>((characters - 1) / std::max(1, columns));
-    }
-    return lines;
-}
-
 // The first page in the terminal, then the question where a printer is
 // named, or a key so that the page is seen; nothing asked with
 // QLPRINT_WAIT=never. Whether to go on to the printer, or the outcome.
@@ -319,7 +304,7 @@ std::optional<Outcome> show_first_page(const Printing& printing, const Reports& 
                                        const Environment& environment, std::FILE* err,
                                        Outcome& outcome) {
     if (!show_picture(printing.terminal, printing.picture,
-                      lines_taken(reports, printing.terminal.screen.columns)))
+                      report_lines(reports, printing.terminal.screen.columns)))
         return std::nullopt;
     if (wait_mode(environment.wait) == WaitMode::never) return std::nullopt;
     // What was said above the page has been seen by now.

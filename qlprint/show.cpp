@@ -73,16 +73,6 @@ struct RawTerminal {
     }
 };
 
-void write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 // Whether fd is the run's controlling terminal, the one /dev/tty opens
 // (which itself shows as a device of its own).
 bool is_controlling_terminal(int fd) {
@@ -99,26 +89,39 @@ std::vector<std::string> environment() {
 
 enum class Key { enter, no, other, interrupt, quit, gone };
 
-// One key from the terminal in raw mode; a sequence (a cursor key, say)
-// is read whole and is no Esc.
+// Reads what comes until the terminal is quiet for a moment.
+void drain(int fd) {
+    char rest[256];
+    pollfd more{fd, POLLIN, 0};
+    while (poll(&more, 1, sequence_wait_ms) > 0 && (more.revents & POLLIN))
+        if (read(fd, rest, sizeof rest) <= 0) break;
+}
+
+// One key from the terminal in raw mode. A key is one byte that comes
+// alone: more at once is a key's sequence (a cursor key, say) or a paste,
+// read whole and no answer, so pasted text with a line break in it never
+// prints.
 Key read_key(int fd) {
-    unsigned char c = 0;
-    for (;;) {
-        const ssize_t n = read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Key::gone;
-        break;
+    unsigned char bytes[64];
+    ssize_t n = 0;
+    do
+        n = read(fd, bytes, sizeof bytes);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return Key::gone;
+    if (n > 1) {
+        drain(fd);
+        return Key::other;
     }
+    const unsigned char c = bytes[0];
     if (c == '\r' || c == '\n') return Key::enter;
     if (c == 'n' || c == 'N') return Key::no;
     if (c == 0x03) return Key::interrupt;
     if (c == 0x1c) return Key::quit;
     if (c != 0x1b) return Key::other;
+    // An Esc alone, or the first byte of a sequence whose rest follows.
     pollfd more{fd, POLLIN, 0};
     if (poll(&more, 1, sequence_wait_ms) <= 0 || !(more.revents & POLLIN)) return Key::no;
-    char rest[64];
-    while (poll(&more, 1, sequence_wait_ms) > 0 && (more.revents & POLLIN))
-        if (read(fd, rest, sizeof rest) <= 0) break;
+    drain(fd);
     return Key::other;
 }
 
@@ -194,7 +197,7 @@ bool show_picture(const ShowTerminal& terminal, const PagePicture& picture, int 
         HeldSignals held;
         end_drawing_on_signal(STDOUT_FILENO, "\x1b\\\x1b[0m\n");
     }
-    write_all(STDOUT_FILENO, drawn.bytes);
+    write_to(STDOUT_FILENO, drawn.bytes);
     HeldSignals held;
     forget_ending_on_signal();
     return true;
@@ -204,13 +207,13 @@ Answer ask_to_print(const std::string& queue) {
     RawTerminal tty;
     if (!tty.enter()) return Answer::print; // no terminal to ask: as without --show
     tcflush(tty.fd, TCIFLUSH);
-    write_all(tty.fd, "qlprint: Enter prints on " + queue + ", Esc does not ");
+    write_to(tty.fd, "qlprint: Enter prints on " + queue + ", Esc does not ");
     for (;;) {
         const Key key = read_key(tty.fd);
         act_on(key, tty);
         if (key == Key::other) continue;
         if (key == Key::gone) return Answer::hung_up;
-        write_all(tty.fd, "\r\n");
+        write_to(tty.fd, "\r\n");
         return key == Key::enter ? Answer::print : Answer::not_printed;
     }
 }
@@ -219,8 +222,8 @@ void wait_for_key() {
     RawTerminal tty;
     if (!tty.enter()) return;
     tcflush(tty.fd, TCIFLUSH);
-    write_all(tty.fd, "qlprint: press any key to go on ");
+    write_to(tty.fd, "qlprint: press any key to go on ");
     const Key key = read_key(tty.fd);
     act_on(key, tty);
-    if (key != Key::gone) write_all(tty.fd, "\r\n");
+    if (key != Key::gone) write_to(tty.fd, "\r\n");
 }

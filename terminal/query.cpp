@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <ctime>
+#include <chrono>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -17,23 +16,6 @@ namespace {
 
 // The sixel graphics attribute of the device-attributes answer.
 constexpr int attribute_sixels = 4;
-
-std::int64_t monotonic_us() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
-
-// Every byte, again after a signal; false on any other failure.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 void note(TerminalAnswers& answers, const Replies& r) {
     if (r.window_pixel_width > 0 && r.window_pixel_height > 0) {
@@ -49,20 +31,31 @@ void note(TerminalAnswers& answers, const Replies& r) {
 
 } // namespace
 
+bool write_to(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 TerminalAnswers ask_terminal(int fd, bool window_pixels, int timeout_ms) {
     TerminalAnswers answers;
     std::string questions;
     if (window_pixels) questions += query_window_pixels;
     questions += query_device_attributes;
-    if (!write_all(fd, questions)) return answers;
+    if (!write_to(fd, questions)) return answers;
 
-    const std::int64_t deadline = monotonic_us() + std::int64_t{timeout_ms} * 1000;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     std::string pending; // the start of an answer, waiting for the rest
     while (!answers.answered) {
-        const std::int64_t left = deadline - monotonic_us();
-        if (left <= 0) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>((left + 999) / 1000));
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
         // A hang-up may still leave bytes to read; the read then tells the end.

@@ -3,6 +3,8 @@
 // layer but replies and sequences, so that such a program links these alone.
 #pragma once
 
+#include <string_view>
+
 // What the terminal said of itself.
 struct TerminalAnswers {
     bool answered = false;                               // the device attributes came back in time
@@ -17,3 +19,7 @@ struct TerminalAnswers {
 // them (the caller's raw mode). Bytes that are no answer (keys typed
 // meanwhile) are dropped.
 TerminalAnswers ask_terminal(int fd, bool window_pixels, int timeout_ms);
+
+// Writes every byte to fd, again after a signal; false on any other
+// failure (a terminal gone).
+bool write_to(int fd, std::string_view bytes);

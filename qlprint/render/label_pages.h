@@ -19,9 +19,6 @@
 
 struct Shaper;
 
-// What the printer is told of the pages: where the text lies on them, for
-// its margins; on a continuous roll each page's length and the least
-// room below the text on any page (each page as long as its label).
 // The first page drawn for the terminal: opaque pixels row by row, each a
 // 32-bit word of alpha, red, green and blue as cairo keeps them; empty when
 // none was asked for.
@@ -30,6 +27,10 @@ struct PagePicture {
     std::vector<std::uint32_t> pixels;
 };
 
+// What the printer is told of the pages: where the text lies on them, for
+// its margins; on a continuous roll each page's length and the least
+// room below the text on any page (each page as long as its label); and
+// the first page for the terminal, where it is shown.
 struct Rendered {
     TextBox text;
     std::vector<double> lengths;

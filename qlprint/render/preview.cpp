@@ -94,12 +94,14 @@ PagePicture first_page_picture(LabelPages& pages, PageSize page, int width, int 
     picture.height = cairo_image_surface_get_height(image.get());
     const int stride = cairo_image_surface_get_stride(image.get());
     const unsigned char* data = cairo_image_surface_get_data(image.get());
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * picture.width],
-                    data + static_cast<std::size_t>(y) * stride, 4 * picture.width);
-    // The bits RGB24 leaves unused, opaque for whoever reads alpha.
-    for (std::uint32_t& pixel : picture.pixels)
-        pixel |= 0xff000000u;
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, data + static_cast<std::size_t>(y) * stride + 4 * x, 4);
+            // The bits RGB24 leaves unused, opaque for whoever reads alpha.
+            picture.pixels.push_back(pixel | 0xff000000u);
+        }
+    }
     return picture;
 }

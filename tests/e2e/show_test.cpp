@@ -393,6 +393,7 @@ TEST(PrintRoadCups, TheKeyAtTheQuestionDecidesWhetherLpRuns) {
         {"Enter", "\r", 0},
         {"n", "n", 3},
         {"a cursor key, then Enter", "\x1b[A", 0},
+        {"a paste with a line break, then Enter", "Jane Doe\r", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,7 +404,7 @@ TEST(PrintRoadCups, TheKeyAtTheQuestionDecidesWhetherLpRuns) {
         ASSERT_TRUE(wait_for_screen(s.get(), print_question)) << screen_text(s.get());
         send_text(s.get(), c.keys);
         if (std::string(c.keys).size() > 1) {
-            // Not an Esc: the question still waits.
+            // Not an Esc, nor an Enter: the question still waits.
             wait_quiet(s.get(), 300);
             EXPECT_FALSE(has_exited(s.get()));
             EXPECT_FALSE(scratch.exists("lp-args"));
