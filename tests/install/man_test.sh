@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # The manual pages are built in the tree and man renders both without a
-# warning, with the sections a reader looks for.
+# warning in any locale, with the sections a reader looks for.
 # Usage: man_test.sh BUILD-DIR
 set -euo pipefail
 build=$1
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# No warning in any locale a reader may have: none at all (a fresh root, a
+# container, cron), the plain ones, UTF-8, and a UTF-8 locale that is not
+# installed. man's own word that the locale is missing is about the
+# machine, not the page, and is left out.
+locales=(unset C POSIX C.UTF-8 de_DE.UTF-8)
 for page in qlabels qlprint; do
   file=$build/man/$page.1
   [ -s "$file" ] || { fail "$file was not built"; continue; }
-  warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null) || fail "man -l $page.1 failed"
-  [ -z "$warnings" ] || fail "man warns about $page.1: $warnings"
+  for locale in "${locales[@]}"; do
+    setting=(LANG="$locale")
+    [ "$locale" != unset ] || setting=()
+    warnings=$(env -i PATH="$PATH" "${setting[@]}" MANWIDTH=80 man --warnings -l "$file" 2>&1 \
+      >/dev/null | grep -v "^man: can't set the locale" || true)
+    [ -z "$warnings" ] || fail "man warns about $page.1 with LANG $locale: $warnings"
+  done
   text=$(MANWIDTH=80 man -l "$file" 2>/dev/null)
   for section in NAME SYNOPSIS OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
     grep -qx "$section" <<<"$text" || fail "$page.1 has no $section section"
@@ -34,4 +44,4 @@ for word in +fo +pl +pw +lm -tm -bm +st +sl +xo +yo +pv --list-stock --calibrate
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "man: both pages render without warnings"
+echo "man: both pages render without warnings in ${#locales[@]} locales"
