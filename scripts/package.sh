@@ -31,7 +31,7 @@ done
 
 checking=()
 [ "$check" = no ] || checking=("${check_packages[@]}")
-install_packages "${packages[@]}" "${package_packages[@]}" "${checking[@]}"
+install_packages "${build_packages[@]}" "${package_packages[@]}" "${checking[@]}"
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 

@@ -13,20 +13,28 @@ failures=0
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# expect STEP NAME=VALUE...: the cache holds each QLABELS_NAME as VALUE.
+# expect STEP NAME=VALUE...: the cache holds each QLABELS_NAME as VALUE,
+# and BUILD_TYPE is CMAKE_BUILD_TYPE.
 expect() {
   local step=$1 pair name want got; shift
   for pair in "$@"; do
     name=QLABELS_${pair%=*}
+    [ "$name" != QLABELS_BUILD_TYPE ] || name=CMAKE_BUILD_TYPE
     want=${pair#*=}
-    got=$(sed -n "s/^$name:BOOL=//p" "$dir/CMakeCache.txt")
+    got=$(sed -n "s/^$name:[A-Z]*=//p" "$dir/CMakeCache.txt")
     [ "$got" = "$want" ] || fail "after $step: $name is '$got', want $want"
   done
 }
 
-start="TESTS=OFF BENCH=OFF WERROR=OFF SANITIZE=OFF"
-tests="TESTS=ON BENCH=ON WERROR=ON SANITIZE=OFF"
-sanitize="TESTS=ON BENCH=OFF WERROR=ON SANITIZE=ON"
+start="TESTS=OFF BENCH=OFF WERROR=OFF SANITIZE=OFF BUILD_TYPE=RelWithDebInfo"
+# The test tree builds everything as the package is optimised, warnings as
+# errors.
+tests="TESTS=ON BENCH=ON WERROR=ON SANITIZE=OFF BUILD_TYPE=Release"
+sanitize="TESTS=ON BENCH=OFF WERROR=ON SANITIZE=ON BUILD_TYPE=RelWithDebInfo"
+
+# Each command builds a tree of its own, so one never rebuilds another's.
+trees=$(printf '%s\n' "$start_tree" "$test_tree" "$sanitize_tree" "$clang_tree" "$top/build/release")
+[ "$(sort -u <<<"$trees" | wc -l)" -eq 5 ] || fail "the trees are not apart: $trees"
 
 # start, then test, then start again: both orders on one tree.
 configure_tree "$dir" "${start_options[@]}" >/dev/null 2>&1
