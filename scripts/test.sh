@@ -19,8 +19,9 @@ fail() { echo "test.sh: $*" >&2; exit 1; }
 took() { local s=$(($1)); ((s < 60)) && echo "$s s" || echo "$((s / 60)) min $((s % 60)) s"; }
 
 # stage NAME COMMAND...: runs COMMAND with its output in build/logs/NAME.log;
-# when it fails, its last lines and the log's name. COMMAND runs in a
-# subshell of its own, started apart, so that set -e holds inside it.
+# when it fails, its first errors (a compiler's, a failed test's), its last
+# lines and the log's name. COMMAND runs in a subshell of its own, started
+# apart, so that set -e holds inside it.
 stage() {
   local name=$1 log=$logs/$1.log status=0
   shift
@@ -29,8 +30,10 @@ stage() {
   wait $! || status=$?
   stage_took=$(took "SECONDS - stage_started")
   if [ "$status" -ne 0 ]; then
-    tail -n 60 "$log" >&2
-    fail "$name failed after $stage_took (status $status): its last lines above, all of it in $log"
+    grep -m 10 -A 8 -E ' error: |\*\*\*(Failed|Timeout|Exception)|^FAIL|\[  FAILED  \]' "$log" >&2 || true
+    echo "..." >&2
+    tail -n 25 "$log" >&2
+    fail "$name failed after $stage_took (status $status): its errors above, all of it in $log"
   fi
 }
 say() { echo "test.sh: $*"; }
@@ -53,9 +56,6 @@ build() {
     say "built ${tree#"$top"/}, $what: nothing to do ($stage_took)"
   fi
 }
-# Benchmark binaries are relinked each run, so one left from an older tree
-# cannot stand in for a benchmark that no longer builds.
-rm -f "$test_tree"/bin/bench_*
 build "$test_tree" "g++ Release, everything, warnings as errors" "${test_options[@]}"
 build "$sanitize_tree" "g++ with the sanitizers, the programs and tests, warnings as errors" \
   "${sanitize_options[@]}"
@@ -116,14 +116,18 @@ clang_passed=$(passed "$logs/tests-clang.log")
 [ -n "$clang_passed" ] || fail "the clang build ran no tests (all of it in $logs/tests-clang.log)"
 say "tests of the clang build: $clang_passed passed ($stage_took)"
 
-# Every benchmark source has its binary, and each runs to the end and prints
-# its figures. Benchmarks do not judge the figures themselves.
+# Every benchmark source is a target of the test tree (so a binary left
+# from an older tree cannot stand in for one that no longer builds), and
+# each runs to the end and prints its figures. Benchmarks do not judge the
+# figures themselves.
 run_benchmarks() {
-  local src name b status count=0
+  local src name b status count=0 targets
+  targets=$(cmake --build "$test_tree" --target help)
   for src in "$top"/bench/*.cpp; do
     name=$(basename "$src" .cpp)
     b=$test_tree/bin/$name
-    [ -x "$b" ] || { echo "benchmark $name was not built"; exit 1; }
+    grep -qx "\.\.\. $name" <<<"$targets" && [ -x "$b" ] ||
+      { echo "benchmark $name was not built"; exit 1; }
     echo "== $name"
     status=0
     "$b" --benchmark_min_time=0.05 >"$logs/$name.out" 2>&1 || status=$?
