@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sched.h>
 #include <thread>
 
 #include "qlprint/diagnostics.h"
@@ -190,6 +191,16 @@ std::vector<const Result*> spread(const std::vector<Result>& results) {
     return chosen;
 }
 
+// The cores this process may run on (taskset narrows them), which
+// hardware_concurrency does not count: more workers than cores only crowd
+// each run.
+unsigned cores_to_run_on() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return std::thread::hardware_concurrency();
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+}
+
 // Every stock --list-stock names: printed (every label of a sheet inside
 // its cell and shape, the cells on the page), too small for an address and
 // printed with one letter, an alias with its template's layout, or refused
@@ -217,7 +228,7 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
             results[i] = check(*listed[i], database);
     };
     std::vector<std::thread> pool;
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned workers = std::clamp(cores_to_run_on(), 1u, 8u);
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back(work);
     for (std::thread& worker : pool)
