@@ -100,6 +100,11 @@ struct MakeWindowTest : ::testing::Test {
 
 TEST_F(MakeWindowTest, TheSystemsWindowsExplodeInTheseStepsAndThisPace) {
     struct Case {
+        // A constructor rather than aggregate initialisation: for the
+        // aggregate, GCC 12 at -O3 warns falsely that a window's title may be
+        // destroyed uninitialised on the clean-up path of an exception.
+        Case(const char* n, const Window& w, int a, const std::vector<Inside>& s)
+            : name(n), window(w), attribute(a), steps(s) {}
         const char* name;
         Window window;
         int attribute;

@@ -33,7 +33,7 @@ struct Fuzzer {
         static const char* const odd[] = {"", "i", ".", "-1i", "1e9", "0", "0p", "abc", "1.2.3"};
         if (chance(20)) return odd[below(9)];
         std::string text = digits();
-        if (chance(50)) text.insert(static_cast<std::size_t>(below(int(text.size()) + 1)), ".");
+        if (chance(50)) text.insert(static_cast<std::size_t>(below(int(text.size()) + 1)), 1, '.');
         if (chance(70)) text += "icp"[below(3)];
         return text;
     }

@@ -18,7 +18,7 @@ constexpr double mm = points_per_mm;
 std::string numbered_job(int count) {
     std::vector<std::vector<std::string>> labels;
     for (int i = 1; i <= count; ++i)
-        labels.push_back({"N" + std::to_string(i) + " Street", "Town", "Zip"});
+        labels.push_back({'N' + std::to_string(i) + " Street", "Town", "Zip"});
     return label_job(labels);
 }
 

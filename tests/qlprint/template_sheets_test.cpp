@@ -76,7 +76,7 @@ TEST(QlprintTemplateSheets, EveryTemplateOfLayoutsFillsInReadingOrder) {
 std::vector<std::vector<std::string>> numbered_labels(int count) {
     std::vector<std::vector<std::string>> labels;
     for (int n = 1; n <= count; ++n) {
-        const std::string word = "L" + std::to_string(n);
+        const std::string word = 'L' + std::to_string(n);
         labels.push_back({word + " " + word + " " + word + " " + word, word});
     }
     return labels;

@@ -59,7 +59,7 @@ std::vector<Box> cells_of(const Sheet& sheet) {
 
 // Label n's lines: every word is "Ln", so each word tells its label.
 std::vector<std::string> numbered_label(int n) {
-    const std::string word = "L" + std::to_string(n);
+    const std::string word = 'L' + std::to_string(n);
     return {word + " " + word + " " + word, word + " " + word, word};
 }
 constexpr std::size_t words_per_label = 6;

@@ -136,7 +136,7 @@ TEST_F(ReadLineTest, RemovedCharactersLeaveBlanksInTheCurrentColours) {
 
 TEST_F(ReadLineTest, TheLineHoldsAtMost255Characters) {
     feed_script(repeat("a", 256) + home + "b" + insert + "c" + tab + enter);
-    EXPECT_EQ(read_line("> ", false), "b" + repeat("a", 254));
+    EXPECT_EQ(read_line("> ", false), 'b' + repeat("a", 254));
     EXPECT_EQ(memory_backend.bells, 3); // the 256th key, the insert, the tab
     // 2 + 255 cells from row 1: three full rows and 17 cells of the fourth.
     EXPECT_EQ(screen_text(), screen_of({{1, "> b" + repeat("a", 77)},
@@ -163,7 +163,7 @@ TEST_F(ReadLineTest, ALinePastRow24ScrollsTheTextView) {
     put_text("row 25");
     move_cursor(24, 1);
     feed_script(repeat("a", 80) + home + "X" + enter);
-    EXPECT_EQ(read_line("> ", true), "X" + repeat("a", 79));
+    EXPECT_EQ(read_line("> ", true), 'X' + repeat("a", 79));
     // The line began on row 24 and moved up with the scroll; Enter's line
     // break scrolled once more.
     EXPECT_EQ(screen_text(),

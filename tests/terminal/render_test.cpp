@@ -53,7 +53,7 @@ struct Terminal {
     // What a command run in between might leave behind.
     void scramble() {
         for (auto& r : glyph)
-            std::fill(std::begin(r), std::end(r), "?");
+            std::fill(std::begin(r), std::end(r), std::string("?"));
         for (auto& r : attribute)
             std::fill(std::begin(r), std::end(r), -1);
         row = column = 0;

@@ -101,7 +101,7 @@ TEST(Replies, AnAnswerSplitAnywhereIsFoundWhole) {
             SCOPED_TRACE(testing::Message() << c.name << ", cut " << cut);
             // As the backend does it: the unfinished part goes in front of the
             // next read.
-            Replies first = take_replies("k" + c.answers.substr(0, cut));
+            Replies first = take_replies('k' + c.answers.substr(0, cut));
             Replies second = take_replies(first.unfinished + c.answers.substr(cut) + "z");
             EXPECT_EQ(first.rest + second.rest, "kz");
             EXPECT_EQ(std::max(first.cursor_style, second.cursor_style), c.style);

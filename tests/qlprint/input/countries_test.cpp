@@ -26,8 +26,10 @@ std::string csv_of(const Row& row) {
     std::string csv = "Name,Company,Street,District,City,State,Postal Code,Country,Sorting Code\n";
     for (const std::string* field :
          {&row.name, &row.company, &row.street, &row.district, &row.city, &row.region,
-          &row.postal_code, &row.country, &row.sorting_code})
-        csv += (field == &row.name ? "" : ",") + csv_field(*field);
+          &row.postal_code, &row.country, &row.sorting_code}) {
+        if (field != &row.name) csv += ',';
+        csv += csv_field(*field);
+    }
     return csv + "\n";
 }
 

@@ -270,7 +270,8 @@ std::string label_printer_attributes() {
     std::string names, cols;
     for (const auto& size : sizes) {
         names += std::string(names.empty() ? "" : ",") + "\"" + size.name + "\"";
-        cols += (cols.empty() ? "" : ",") + col(size.width, size.length);
+        if (!cols.empty()) cols += ',';
+        cols += col(size.width, size.length);
     }
     const std::string loaded = col(sizes[0].width, sizes[0].length);
     // What a print server needs to make the queue from the printer's
