@@ -116,7 +116,7 @@ TEST(QlprintWait, OnATerminalItWaitsForEnterAfterItsMessages) {
             EXPECT_FALSE(has_exited(s.get()));
             send_text(s.get(), "\r");
         }
-        ASSERT_TRUE(wait_exit(s.get(), 10000, &status, nullptr)) << screen_text(s.get());
+        ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, nullptr)) << screen_text(s.get());
         EXPECT_EQ(status, c.status);
         if (!c.waits) {
             EXPECT_EQ(screen_text(s.get()).find("press Enter"), std::string::npos);
@@ -146,7 +146,7 @@ TEST(QlprintWait, InputNotATerminalNeverWaits) {
     SessionPtr s{start_session(options)};
     ASSERT_TRUE(s);
     int status = -1;
-    ASSERT_TRUE(wait_exit(s.get(), 10000, &status, nullptr));
+    ASSERT_TRUE(wait_exit(s.get(), patience_ms, &status, nullptr));
     EXPECT_EQ(status, 0);
     EXPECT_NE(screen_text(s.get()).find("NoSuchFont"), std::string::npos);
     EXPECT_EQ(screen_text(s.get()).find("press Enter"), std::string::npos);

@@ -384,16 +384,22 @@ TEST(PrintRoadCups, TheKeyAtTheQuestionDecidesWhetherLpRuns) {
     PrintServer server; // stopped before its directory is removed
     if (const std::string why = serve_labels(server_dir.dir.string(), server); !why.empty())
         GTEST_SKIP() << why;
+    // Keys that answer nothing are followed by one that does, which the
+    // question takes only if it still waits: after a cursor key Enter
+    // prints, where an Esc taken from the key's sequence would not; after a
+    // paste with a line break Esc does not, where its CR taken as Enter
+    // would.
     const struct {
         const char* what;
         const char* keys;
+        const char* then; // "": none
         int exit;
     } cases[] = {
-        {"Esc", "\x1b", 3},
-        {"Enter", "\r", 0},
-        {"n", "n", 3},
-        {"a cursor key, then Enter", "\x1b[A", 0},
-        {"a paste with a line break, then Enter", "Jane Doe\r", 0},
+        {"Esc", "\x1b", "", 3},
+        {"Enter", "\r", "", 0},
+        {"n", "n", "", 3},
+        {"a cursor key, then Enter", "\x1b[A", "\r", 0},
+        {"a paste with a line break, then Esc", "Jane Doe\r", "\x1b", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,12 +409,11 @@ TEST(PrintRoadCups, TheKeyAtTheQuestionDecidesWhetherLpRuns) {
         ASSERT_TRUE(s);
         ASSERT_TRUE(wait_for_screen(s.get(), print_question)) << screen_text(s.get());
         send_text(s.get(), c.keys);
-        if (std::string(c.keys).size() > 1) {
-            // Not an Esc, nor an Enter: the question still waits.
-            wait_quiet(s.get(), 300);
-            EXPECT_FALSE(has_exited(s.get()));
+        if (*c.then) {
+            // Read, and no answer: the question waits for another key.
+            EXPECT_TRUE(wait_reading(s.get())) << screen_text(s.get());
             EXPECT_FALSE(scratch.exists("lp-args"));
-            send_text(s.get(), "\r");
+            send_text(s.get(), c.then);
         }
         EXPECT_EQ(exit_code(s.get()), c.exit) << screen_text(s.get());
         EXPECT_EQ(scratch.exists("lp-args"), c.exit == 0);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -36,24 +37,43 @@ struct Pty {
     Pty& operator=(const Pty&) = delete;
 };
 
+// Whether the reader on slave has read all that was written to the master
+// side, looked at until timeout_ms.
+bool all_read(int slave, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        // poll(2) hands the kernel's bytes on their way over to the slave's
+        // input queue, so that the count after it has them.
+        pollfd p{slave, POLLIN, 0};
+        poll(&p, 1, 0);
+        int unread = 0;
+        if (ioctl(slave, FIONREAD, &unread) != 0) return false;
+        if (unread == 0) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Reads the questions off the master side until the device-attributes one
-// (or nothing more comes for a while: the questions went wrong), then
-// writes the pieces one by one, each on its own.
-std::thread play_terminal(int master, std::string& asked, std::vector<std::string> pieces) {
-    return std::thread([master, &asked, pieces = std::move(pieces)] {
+// (or none comes while an answer would be waited for: the questions went
+// wrong), then writes the pieces one by one, each once the reader on slave
+// has read the one before, so that each comes in a read of its own.
+std::thread play_terminal(int master, int slave, std::string& asked,
+                          std::vector<std::string> pieces) {
+    return std::thread([master, slave, &asked, pieces = std::move(pieces)] {
         while (!asked.ends_with("\x1b[c")) {
             pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 2000) <= 0) return;
+            if (poll(&p, 1, answer_timeout_ms) <= 0) return;
             char buffer[64];
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) return;
             asked.append(buffer, static_cast<std::size_t>(n));
         }
-        for (const std::string& piece : pieces) {
-            // A pause between pieces, so that each comes in a read of its own.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ASSERT_EQ(write(master, piece.data(), piece.size()),
-                      static_cast<ssize_t>(piece.size()));
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            // A reader that stopped reading gets no more.
+            if (i > 0 && !all_read(slave, answer_timeout_ms)) return;
+            ASSERT_EQ(write(master, pieces[i].data(), pieces[i].size()),
+                      static_cast<ssize_t>(pieces[i].size()));
         }
     });
 }
@@ -79,7 +99,7 @@ TEST(Query, TheTerminalAnswers) {
         SCOPED_TRACE(c.name);
         Pty pty;
         std::string asked;
-        std::thread terminal = play_terminal(pty.master, asked, c.pieces);
+        std::thread terminal = play_terminal(pty.master, pty.slave, asked, c.pieces);
         const TerminalAnswers a = ask_terminal(pty.slave, c.window_pixels, answer_timeout_ms);
         terminal.join();
         EXPECT_EQ(asked, c.asked);
@@ -94,7 +114,7 @@ TEST(Query, NoAnswerInTimeIsNotAnswered) {
     Pty pty;
     std::string asked;
     // The size comes, the attributes never do.
-    std::thread terminal = play_terminal(pty.master, asked, {"\x1b[4;600;800t"});
+    std::thread terminal = play_terminal(pty.master, pty.slave, asked, {"\x1b[4;600;800t"});
     const TerminalAnswers a = ask_terminal(pty.slave, true, 50);
     terminal.join();
     EXPECT_EQ(asked, "\x1b[14t\x1b[c");

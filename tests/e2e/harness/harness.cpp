@@ -14,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -282,7 +283,7 @@ std::string resolve_program(const std::string& program, const std::vector<std::s
     for (;;) {
         std::size_t end = path.find(':', begin);
         std::string dir = path.substr(begin, end == std::string::npos ? end : end - begin);
-        if (dir.empty()) dir = ".";
+        if (dir.empty()) dir = '.';
         if (!dir.starts_with('/')) dir = current_directory() + "/" + dir;
         if (is_executable_file(dir + "/" + program)) return dir + "/" + program;
         if (end == std::string::npos) return program;
@@ -540,6 +541,69 @@ bool wait_quiet(Session* s, int quiet_ms, int timeout_ms) {
     return true;
 }
 
+namespace {
+
+// Bytes sent to the program's terminal that it has not read: slave is the
+// terminal's slave side, opened here.
+int unread_input(Session* s, int slave) {
+    // poll(2) hands the kernel's bytes on their way over to the input
+    // queue, so that the count after it has them.
+    pollfd p{slave, POLLIN, 0};
+    poll(&p, 1, 0);
+    int queued = 0;
+    if (ioctl(slave, FIONREAD, &queued) != 0) return -1;
+    return queued + static_cast<int>(s->pending.size());
+}
+
+// Whether the program is in read(2) on its terminal, opened as the slave
+// (device terminal) or as /dev/tty: /proc's syscall line starts with the
+// call's number and its first argument.
+bool reading_terminal(Session* s, dev_t terminal) {
+    const std::string proc = "/proc/" + std::to_string(s->pid);
+    std::FILE* f = std::fopen((proc + "/syscall").c_str(), "r");
+    if (!f) return false;
+    long call = -1;
+    unsigned long fd = 0;
+    const bool read = std::fscanf(f, "%ld %lx", &call, &fd) == 2;
+    std::fclose(f);
+    struct stat st {};
+    return read && call == SYS_read &&
+           stat((proc + "/fd/" + std::to_string(fd)).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           (st.st_rdev == terminal || st.st_rdev == makedev(5, 0));
+}
+
+} // namespace
+
+bool wait_reading(Session* s, int timeout_ms) {
+    char name[128];
+    if (s->master < 0 || ptsname_r(s->master, name, sizeof name) != 0) return false;
+    // Open only meanwhile: while it is, the master side sees no end of
+    // output.
+    const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct stat terminal {};
+    if (slave < 0 || fstat(slave, &terminal) != 0) {
+        if (slave >= 0) close(slave);
+        return false;
+    }
+    auto deadline = deadline_after(timeout_ms);
+    bool waiting = false;
+    while (!reap(s, false)) {
+        flush_some(s);
+        if (unread_input(s, slave) == 0 && reading_terminal(s, terminal.st_rdev)) {
+            waiting = true;
+            break;
+        }
+        int left = remaining_ms(deadline);
+        if (left == 0) break;
+        if (s->eof)
+            wait_for_event(s, std::min(left, kConditionTickMs));
+        else
+            pump(s, std::min(left, kConditionTickMs));
+    }
+    close(slave);
+    return waiting;
+}
+
 bool output_closed(Session* s) {
     return s->eof;
 }
@@ -559,8 +623,7 @@ void feed_emulator(Session* s, std::string_view bytes) {
 }
 
 Cell cell_at(Session* s, int row, int column) {
-    Cell cell;
-    cell.text = " ";
+    Cell cell{.text = " "};
     VTermScreenCell vc{};
     if (row < 1 || row > s->rows || column < 1 || column > s->columns) return cell;
     if (!vterm_screen_get_cell(s->screen, VTermPos{row - 1, column - 1}, &vc)) return cell;

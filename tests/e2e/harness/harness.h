@@ -89,11 +89,13 @@ void send_char(Session* s, uint32_t c, VTermModifier mod = VTERM_MOD_NONE);
 // Each character of the UTF-8 text as typed.
 void send_text(Session* s, std::string_view utf8);
 
-// How long a wait gives the program before the test calls it stuck. A
-// screen change or an exit takes milliseconds, even under the sanitizers
-// on a busy two-core machine; a wait returns the moment its condition
-// holds, so the bound costs nothing while the program works.
-constexpr int patience_ms = 20000;
+// How long a wait gives the program before the test calls it stuck. The
+// slowest wait of the suite (qlprint drawing a page in the terminal, then
+// ending) took 4.2 s under the sanitizers on two cores that four other
+// busy loops shared; 60 s is fourteen times that. A wait returns the
+// moment its condition holds, so the bound costs nothing while the program
+// works.
+constexpr int patience_ms = 60000;
 
 // Waits up to timeout_ms for output, then reads all that is available and
 // feeds it to the emulator. False if nothing came (or the pty has closed).
@@ -109,6 +111,13 @@ bool wait_for_text(Session* s, int row, int column, std::string_view utf8,
 // Pumps until nothing has arrived for quiet_ms. False if output kept coming
 // for timeout_ms.
 bool wait_quiet(Session* s, int quiet_ms, int timeout_ms = 10000);
+// Waits until the program has read all that was sent to its terminal and
+// waits in read(2) on it for more: a key sent then is read on its own, and
+// what the bytes before it did is done. The terminal's input queue is
+// looked at through its slave side (in canonical mode it counts whole
+// lines only); the program's system call in /proc. False on timeout, or
+// once the program has ended.
+bool wait_reading(Session* s, int timeout_ms = patience_ms);
 // True once the pty has reported end of output (all of the child's terminal
 // descriptors are closed).
 bool output_closed(Session* s);
