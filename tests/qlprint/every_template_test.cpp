@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <set>
 #include <sched.h>
+#include <set>
 #include <thread>
 
 #include "qlprint/diagnostics.h"
@@ -246,7 +246,7 @@ TEST(QlprintTemplates, EveryInstalledTemplatePrintsOrIsRefused) {
     // and its run leaves the cache that the runs below share.
     const RunResult list =
         run_program({"/bin/sh", "-c", "exec \"$0\" --list-stock > list.txt", QLPRINT_BIN}, dir.path,
-                    "", 20, system_data);
+                    "", run_limit_seconds, system_data);
     ASSERT_EQ(list.status, 0) << list.err;
     const std::string table = stock_list({}, database, places.folders, {});
     EXPECT_EQ(read_file(dir.file("list.txt")).substr(0, table.size()), table);

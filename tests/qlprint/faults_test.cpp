@@ -9,7 +9,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "tests/qlprint/qlprint_helpers.h"
@@ -25,23 +24,8 @@ std::vector<std::string> sorted_entries(const std::string& dir) {
 std::string big_job(int count) {
     std::vector<std::vector<std::string>> labels;
     for (int i = 1; i <= count; ++i)
-        labels.push_back({"N" + std::to_string(i) + " Street", "Town", "Zip"});
+        labels.push_back({'N' + std::to_string(i) + " Street", "Town", "Zip"});
     return label_job(labels);
-}
-
-// Whether the PDF's hidden temporary has bytes in it within seconds.
-bool temporary_being_written(const std::string& dir, int seconds) {
-    for (int tries = 0; tries < seconds * 200; ++tries) {
-        for (const std::string& entry : directory_entries(dir)) {
-            struct stat status {};
-            if (entry.rfind(".labels.pdf.", 0) == 0 &&
-                stat((dir + "/" + entry).c_str(), &status) == 0 && status.st_size > 0)
-                return true;
-        }
-        const timespec pause{0, 5'000'000};
-        nanosleep(&pause, nullptr);
-    }
-    return false;
 }
 
 // The signal's action in this process for the child to inherit, and no
@@ -76,37 +60,33 @@ TEST(QlprintFaults, EveryFatalSignalLeavesNoTemporaryFile) {
         ScratchDir dir;
         write_file(dir.file("name.fil"), job);
         const ChildSignal inherited(signal, SIG_DFL);
-        const pid_t pid = start_qlprint_binary({"name.fil"}, dir.path);
-        ASSERT_GT(pid, 0);
-        const bool writing = temporary_being_written(dir.path, 60);
+        const pid_t pid = stopped_while_writing({"name.fil"}, dir.path, signal);
+        ASSERT_GT(pid, 0) << "no run was caught while its PDF was being written";
         kill(pid, signal);
+        kill(pid, SIGCONT);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(writing) << "the run ended before its PDF was being written";
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);
         EXPECT_EQ(sorted_entries(dir.path), std::vector<std::string>{"name.fil"});
     }
 }
 
-// A signal ignored when the run starts stays ignored: the run goes on
-// until another ends it.
+// A signal ignored when the run starts stays ignored: sent while the PDF
+// is being written, the run goes on to its end.
 TEST(QlprintFaults, AnIgnoredSignalStaysIgnored) {
     ScratchDir dir;
     write_file(dir.file("name.fil"), big_job(12000));
     const ChildSignal inherited(SIGUSR1, SIG_IGN);
-    const pid_t pid = start_qlprint_binary({"name.fil"}, dir.path);
-    ASSERT_GT(pid, 0);
-    const bool writing = temporary_being_written(dir.path, 60);
+    const pid_t pid = stopped_while_writing({"name.fil"}, dir.path, SIGUSR1);
+    ASSERT_GT(pid, 0) << "no run was caught while its PDF was being written";
     kill(pid, SIGUSR1);
-    const timespec pause{0, 20'000'000};
-    nanosleep(&pause, nullptr);
-    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(writing);
-    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, SIGTERM) << status;
-    EXPECT_EQ(sorted_entries(dir.path), std::vector<std::string>{"name.fil"});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(sorted_entries(dir.path), (std::vector<std::string>{"labels.pdf", "name.fil"}));
+    EXPECT_TRUE(read_file(dir.file("labels.pdf")).ends_with("%%EOF\n"));
 }
 
 // Past the file size limit the write fails as any other: the PDF named,

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "qlprint/stock/template_cache.h"
@@ -24,42 +23,24 @@ std::vector<std::string> sorted_entries(const std::string& dir) {
     return entries;
 }
 
-// The hidden file the PDF is written to meanwhile, once it has bytes in
-// it; empty when none appeared within seconds.
-std::string temporary_being_written(const std::string& dir, int seconds) {
-    for (int tries = 0; tries < seconds * 100; ++tries) {
-        for (const std::string& entry : directory_entries(dir)) {
-            struct stat status {};
-            if (entry.rfind(".labels.pdf.", 0) == 0 &&
-                stat((dir + "/" + entry).c_str(), &status) == 0 && status.st_size > 0)
-                return entry;
-        }
-        const timespec pause{0, 10'000'000};
-        nanosleep(&pause, nullptr);
-    }
-    return "";
-}
-
 // A job as large as the label program writes, killed while its PDF is
 // being written, by each signal that ends a run from a terminal.
 TEST(QlprintFiles, ASignalWhileWritingLeavesNoTemporaryFile) {
     std::vector<std::vector<std::string>> labels;
     for (int i = 1; i <= 65535; ++i)
-        labels.push_back({"N" + std::to_string(i) + " Street", "Town", "Zip"});
+        labels.push_back({'N' + std::to_string(i) + " Street", "Town", "Zip"});
     const std::string job = label_job(labels);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         ScratchDir dir;
         write_file(dir.file("name.fil"), job);
         write_file(dir.file("labels.pdf"), old_pdf);
-        const pid_t pid = start_qlprint_binary({"name.fil"}, dir.path);
-        ASSERT_GT(pid, 0);
-        const std::string temporary = temporary_being_written(dir.path, 60);
-        EXPECT_NE(temporary, "");
+        const pid_t pid = stopped_while_writing({"name.fil"}, dir.path, signal);
+        ASSERT_GT(pid, 0) << "no run was caught while its PDF was being written";
         kill(pid, signal);
+        kill(pid, SIGCONT);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_FALSE(temporary.empty()) << "the run ended before its PDF was being written";
         // Died by the signal itself, as without a handler.
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);

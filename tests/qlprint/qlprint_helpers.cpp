@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -60,16 +62,14 @@ std::string tool_output(const std::vector<std::string>& argv) {
     // Close-on-exec, so a program started meanwhile from another thread
     // cannot hold the pipe open.
     if (pipe2(out, O_CLOEXEC) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(out[0]);
-        close(out[1]);
-        exec_argv(argv, true);
-    }
+    const pid_t pid = spawn_program(
+        {.argv = argv, .env = environment_with({}), .out = out[1], .search_path = true});
     close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        ADD_FAILURE() << argv[0] << " could not be started";
+        return "";
+    }
     std::string text;
     char buffer[65536];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
@@ -149,45 +149,26 @@ void write_script(const std::string& path, const std::string& text) {
 
 namespace {
 
-// In a child: the program's surroundings as run_program says, then argv.
-[[noreturn]] void exec_program(const std::vector<std::string>& argv, const std::string& dir,
-                               const std::string& pdf_env, const EnvVars& env, int err_fd) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(err_fd, 2);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    // The fatal signals as a program started from a terminal has them,
-    // whatever the test runner does with its own.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (pdf_env.empty())
-        unsetenv("QLPRINT_PDF");
-    else
-        setenv("QLPRINT_PDF", pdf_env.c_str(), 1);
+// The environment run_program gives a program, as it says.
+std::vector<std::string> program_environment(const std::string& dir, const std::string& pdf_env,
+                                             const EnvVars& env) {
+    EnvVars changes{{"QLPRINT_PDF", pdf_env}};
     for (const char* name :
          {"LPDEST", "PRINTER", "QLPRINT_WAIT", "QLPRINT_STOCK", "QLPRINT_START", "QLPRINT_OFFSET",
           "QLPRINT_PREVIEW", "QLPRINT_VALIGN", "QLPRINT_HOME_COUNTRY", "QLPRINT_MIN_SIZE",
           "QLPRINT_LANGUAGE", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_ADDRESS"})
-        unsetenv(name);
+        changes.emplace_back(name, "");
     // A locale of no language and no territory: English country lines and
     // no home country, whoever runs the tests.
-    setenv("LANG", "C.UTF-8", 1);
+    changes.emplace_back("LANG", "C.UTF-8");
     // Never the user's own configuration: the scratch directory is home.
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir + "/.cache").c_str(), 1);
+    changes.emplace_back("HOME", dir);
+    changes.emplace_back("XDG_CONFIG_HOME", dir + "/.config");
+    changes.emplace_back("XDG_CACHE_HOME", dir + "/.cache");
     // No template database but one a test gives.
-    setenv("XDG_DATA_DIRS", (dir + "/.local/share").c_str(), 1);
-    for (const auto& [name, value] : env)
-        if (value.empty())
-            unsetenv(name.c_str());
-        else
-            setenv(name.c_str(), value.c_str(), 1);
-    exec_argv(argv);
+    changes.emplace_back("XDG_DATA_DIRS", dir + "/.local/share");
+    changes.insert(changes.end(), env.begin(), env.end());
+    return environment_with(changes);
 }
 
 } // namespace
@@ -196,9 +177,99 @@ pid_t start_qlprint_binary(const std::vector<std::string>& args, const std::stri
                            const EnvVars& env) {
     std::vector<std::string> argv{QLPRINT_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = fork();
-    if (pid == 0) exec_program(argv, dir, "", env, open("/dev/null", O_WRONLY));
-    return pid;
+    return spawn_program({.argv = argv, .env = program_environment(dir, "", env), .dir = dir});
+}
+
+namespace {
+
+// Whether the PDF's hidden temporary in dir has bytes in it.
+bool temporary_has_bytes(const std::string& dir) {
+    for (const std::string& entry : directory_entries(dir)) {
+        struct stat status {};
+        if (entry.rfind(".labels.pdf.", 0) == 0 &&
+            stat((dir + "/" + entry).c_str(), &status) == 0 && status.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the run pid has ended, without reaping it.
+bool run_ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == pid;
+}
+
+// Waits, woken by each change in dir that watch reports, until the PDF's
+// temporary has bytes in it. False when the run ended first, or none came
+// within a minute.
+bool temporary_written(int watch, pid_t pid, const std::string& dir) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!temporary_has_bytes(dir)) {
+        if (run_ended(pid) || std::chrono::steady_clock::now() > deadline) return false;
+        // A run's end changes nothing in dir: it is looked for meanwhile.
+        pollfd changed{watch, POLLIN, 0};
+        if (poll(&changed, 1, 100) > 0) {
+            char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the stopped process pid blocks signal: /proc's SigBlk, a mask
+// in hexadecimal with signal n at bit n - 1.
+bool holds_signal(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return ((std::strtoull(line.c_str() + 7, nullptr, 16) >> (signal - 1)) & 1) != 0;
+    return true; // not known to be free
+}
+
+int wait_status(pid_t pid, int options) {
+    int status = 0;
+    while (waitpid(pid, &status, options) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+} // namespace
+
+pid_t stopped_while_writing(const std::vector<std::string>& args, const std::string& dir,
+                            int signal, int tries) {
+    const std::string pdf = dir + "/labels.pdf";
+    const bool had_pdf = file_exists(pdf);
+    const std::string old_pdf = had_pdf ? read_file(pdf) : "";
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MODIFY) < 0) {
+            if (watch >= 0) close(watch);
+            return -1;
+        }
+        const pid_t pid = start_qlprint_binary(args, dir);
+        const bool written = pid > 0 && temporary_written(watch, pid, dir);
+        close(watch);
+        if (pid <= 0) return -1;
+        if (written) {
+            kill(pid, SIGSTOP);
+            // Once stopped, the temporary there is one not yet renamed.
+            if (WIFSTOPPED(wait_status(pid, WUNTRACED))) {
+                if (temporary_has_bytes(dir) && !holds_signal(pid, signal)) return pid;
+                kill(pid, SIGCONT);
+                wait_status(pid, 0);
+            }
+        } else {
+            kill(pid, SIGKILL);
+            wait_status(pid, 0);
+        }
+        if (had_pdf)
+            write_file(pdf, old_pdf);
+        else
+            unlink(pdf.c_str());
+    }
+    return -1;
 }
 
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
@@ -206,9 +277,13 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
     RunResult result;
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) return result;
-    const pid_t pid = fork();
-    if (pid == 0) exec_program(argv, dir, pdf_env, env, err[1]);
+    const pid_t pid = spawn_program(
+        {.argv = argv, .env = program_environment(dir, pdf_env, env), .dir = dir, .err = err[1]});
     close(err[1]);
+    if (pid < 0) {
+        close(err[0]);
+        return result;
+    }
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     char buffer[4096];
@@ -241,7 +316,7 @@ RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::st
                              const std::string& pdf_env, const EnvVars& env) {
     std::vector<std::string> argv{QLPRINT_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv, dir, pdf_env, 20, env);
+    return run_program(argv, dir, pdf_env, run_limit_seconds, env);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

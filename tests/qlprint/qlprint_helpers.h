@@ -45,17 +45,24 @@ struct RunResult {
 // unsets one.
 using EnvVars = std::vector<std::pair<std::string, std::string>>;
 
+// How long one run of a program may take before a test calls it hung. The
+// slowest run of the suite (a page drawn at 4000 px, or a template
+// database read whole) took 2 s under the sanitizers on two cores that
+// four other busy loops shared; 60 s is thirty times that, and costs
+// nothing while the run works.
+constexpr int run_limit_seconds = 60;
+
 // Runs argv[0] with the rest as its arguments in directory dir, its input
 // from /dev/null, with QLPRINT_PDF set to pdf_env (unset when empty) and
-// then env; killed after seconds (a run takes well under one, even under
-// the sanitizers on a busy machine: the bound only ends a hang). LPDEST,
+// then env; killed after seconds. LPDEST,
 // PRINTER, QLPRINT_WAIT and the stock settings are unset unless env sets
 // them, so no printer of the tests' own environment gets a job; HOME is
 // dir, XDG_CONFIG_HOME dir/.config, XDG_CACHE_HOME dir/.cache and
 // XDG_DATA_DIRS dir/.local/share, so no configuration or template database
 // but the test's own is read.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::string& pdf_env = "", int seconds = 20, const EnvVars& env = {});
+                      const std::string& pdf_env = "", int seconds = run_limit_seconds,
+                      const EnvVars& env = {});
 
 // qlprint itself, from the build.
 RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
@@ -65,6 +72,16 @@ RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::st
 // /dev/null), not waited for.
 pid_t start_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
                            const EnvVars& env = {});
+
+// qlprint started as start_qlprint_binary starts it and stopped (SIGSTOP)
+// while it writes labels.pdf: the PDF's hidden temporary has bytes in it
+// and signal is not held, so signal sent now, then SIGCONT, reaches the
+// run before the temporary is renamed into place. A run not caught so (it
+// ended first, or was stopped holding its signals for the rename) is let
+// finish, the labels.pdf it made put back as it was, and another started,
+// up to tries times; -1 when none was caught.
+pid_t stopped_while_writing(const std::vector<std::string>& args, const std::string& dir,
+                            int signal, int tries = 20);
 
 // The lines of err, without their ends.
 std::vector<std::string> lines_of(const std::string& text);
