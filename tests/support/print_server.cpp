@@ -34,7 +34,9 @@ void write_text(const std::string& path, const std::string& text) {
 
 // Runs argv in dir against the server, HOME the directory so no client
 // configuration but the server's address is read; what it wrote on
-// stderr when it failed, or empty. Killed after 20 s.
+// stderr when it failed, or empty. Killed after 20 s: the slowest client
+// (a driver writing its PPD, lpadmin adding a queue) took 0.16 s under the
+// sanitizers on two cores that four other busy loops shared.
 std::string run_client(const std::vector<std::string>& argv, const std::string& dir,
                        const PrintServer& server) {
     int err[2];
