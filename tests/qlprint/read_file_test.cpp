@@ -156,22 +156,22 @@ TEST(QlprintReadFile, EachRuleAndItsWords) {
 }
 
 TEST(QlprintReadFile, AnotherUsersFileIsRefusedWithOwn) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-    auto others = [](auto& path) {
+    // Root gives a file of its own making to another user; any other user
+    // reads one of root's, which it may read but does not own.
+    ScratchDir dir;
+    std::string path = "/etc/passwd";
+    if (geteuid() == 0) {
+        path = dir.file("file");
         write_file(path, "abc");
-        EXPECT_EQ(chown(path.c_str(), 1, 1), 0);
-    };
-    const Case cases[] = {
-        {"refused with own",
-         others,
-         {.most = 4, .own = true},
-         ReadFault::not_own,
-         "not a file of this user's",
-         ""},
-        {"read without own", others, {.most = 4}, ReadFault::none, "", "abc"},
-    };
-    for (const Case& c : cases)
-        check(c);
+        ASSERT_EQ(chown(path.c_str(), 1, 1), 0);
+    }
+    const FileBytes refused = read_whole_file(path, {.most = mb, .own = true});
+    EXPECT_EQ(refused.fault, ReadFault::not_own);
+    EXPECT_EQ(refused.why, "not a file of this user's");
+    EXPECT_EQ(refused.bytes, "");
+    const FileBytes read = read_whole_file(path, {.most = mb});
+    EXPECT_EQ(read.fault, ReadFault::none);
+    EXPECT_EQ(read.bytes, read_file(path));
 }
 
 // A FIFO or a pipe is read to its end with no size known beforehand; one
