@@ -51,9 +51,9 @@ build() {
   shift 2
   stage "build-$(basename "$tree")" build_tree "$tree" "$@"
   if grep -qE '^\[ *[0-9]+%\] (Building|Linking|Generating)' "$logs/build-$(basename "$tree").log"; then
-    say "built ${tree#"$top"/}, $what, in $stage_took"
+    say "built ${tree#"$top"/} ($what) in $stage_took"
   else
-    say "built ${tree#"$top"/}, $what: nothing to do ($stage_took)"
+    say "built ${tree#"$top"/} ($what): nothing to do ($stage_took)"
   fi
 }
 build "$test_tree" "g++ Release, everything, warnings as errors" "${test_options[@]}"
