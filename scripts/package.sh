@@ -127,7 +127,11 @@ echo "$deb"
 # The checks.
 bash "$top/tests/install/package_test.sh" "$deb" "$version" $install
 
-report=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1) || true
+# lintian leaves its caches in its temporary directory: one of ours, removed.
+lintian_tmp=$(mktemp -d)
+report=$(TMPDIR=$lintian_tmp lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1) ||
+  true
+rm -rf "$lintian_tmp"
 [ -z "$report" ] || echo "$report"
 if grep -qE '^[EW]: ' <<<"$report"; then fail "lintian finds errors or warnings in $deb"; fi
 echo "lintian --pedantic: no errors, no warnings"
