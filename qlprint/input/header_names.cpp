@@ -10,302 +10,79 @@
 
 namespace {
 
-// Names as exports write them, by the part each fills; the key of each
-// is what a header is compared by, so "Pais" finds "País" and "plz" finds
-// "PLZ". A spelling that is another word is listed for itself.
-const std::vector<std::pair<Part, std::vector<const char*>>>& names() {
-    static const std::vector<std::pair<Part, std::vector<const char*>>> table = {
-        // The whole name.
-        {Part::name,
-         {"Name",
-          "Full Name",
-          "Display Name",
-          "Contact Name",
-          "Contact",
-          "Addressee",
-          "FN",
-          "Vollständiger Name",
-          "Anzeigename",
-          "Nom complet",
-          "Nombre completo",
-          "Nome completo",
-          "Naam",
-          "Volledige naam",
-          "Weergavenaam",
-          "Namn",
-          "Fullständigt namn",
-          "Navn",
-          "Fulde navn",
-          "Fullt navn",
-          "Imię i nazwisko",
-          "Nazwa"}},
-        // Its parts. Outlook's "Title" is the name's prefix, as Google's
-        // "Name Prefix"; a job's title is "Job Title", not known.
-        {Part::prefix,
-         {"Name Prefix", "Prefix", "Title", "Salutation", "Anrede", "Titel", "Civilité", "Titre",
-          "Tratamiento", "Titolo", "Aanhef", "Tratamento", "Tytuł"}},
-        {Part::given,
-         {"First Name", "Given Name", "First", "FirstName", "Forename", "Vorname", "Prénom",
-          "Nombre", "Nome", "Voornaam", "Primeiro nome", "Förnamn", "Fornavn", "Imię"}},
-        {Part::middle,
-         {"Middle Name", "Additional Name", "Middle", "Weitere Vornamen", "Zweiter Vorname",
-          "Deuxième prénom", "Segundo nombre", "Secondo nome", "Tussenvoegsel", "Segundo nome",
-          "Mellannamn", "Mellemnavn", "Drugie imię"}},
-        {Part::family,
-         {"Last Name", "Family Name", "Surname", "Last", "LastName", "Nachname", "Familienname",
-          "Nom", "Nom de famille", "Apellido", "Apellidos", "Cognome", "Achternaam", "Sobrenome",
-          "Apelido", "Efternamn", "Efternavn", "Etternavn", "Nazwisko"}},
-        {Part::suffix,
-         {"Name Suffix", "Suffix", "Namenszusatz", "Suffixe", "Sufijo", "Suffisso", "Achtervoegsel",
-          "Sufixo"}},
-        // The company; Salesforce's contacts name it "Account Name".
-        {Part::company, {"Company",      "Company Name",      "Organization",
-                         "Organisation", "Organization Name", "Organization 1 - Name",
-                         "Org",          "Account Name",      "Firma",
-                         "Unternehmen",  "Société",           "Entreprise",
-                         "Empresa",      "Compañía",          "Organización",
-                         "Società",      "Azienda",           "Bedrijf",
-                         "Organisatie",  "Organização",       "Företag",
-                         "Organisasjon", "Firmanavn"}},
-        // Street lines.
-        {Part::street,
-         {"Address",
-          "Street",
-          "Street Address",
-          "Street Address 2",
-          "Street Address 3",
-          "Address 1",
-          "Address 2",
-          "Address 3",
-          "Address1",
-          "Address2",
-          "Address3",
-          "Address Line 1",
-          "Address Line 2",
-          "Address Line 3",
-          "Street 1",
-          "Street 2",
-          "Street 3",
-          "Straße",
-          "Strasse",
-          "Straße 2",
-          "Straße 3",
-          "Strasse 2",
-          "Hausnummer",
-          "Anschrift",
-          "Adresse",
-          "Adresse 2",
-          "Rue",
-          "Rue 2",
-          "Dirección",
-          "Dirección 2",
-          "Calle",
-          "Domicilio",
-          "Indirizzo",
-          "Indirizzo 2",
-          "Via",
-          "Adres",
-          "Straat",
-          "Straat 2",
-          "Morada",
-          "Endereço",
-          "Rua",
-          "Gatuadress",
-          "Gata",
-          "Adress",
-          "Gade",
-          "Vej",
-          "Gateadresse",
-          "Gate",
-          "Ulica"}},
-        {Part::po_box, {"Address PO Box"}},
-        // Apartment, suite, unit.
-        {Part::extended,
-         {"Extended Address",
-          "Apartment",
-          "Apt",
-          "Suite",
-          "Unit",
-          "Apartment/Suite",
-          "Apt/Suite",
-          "Apartment, suite, etc.",
-          "Adresszusatz",
-          "Wohnung",
-          "Complément d'adresse",
-          "Appartement",
-          "Piso",
-          "Interno",
-          "Toevoeging",
-          "Complemento",
-          "Lägenhet",
-          "Lejlighed",
-          "Leilighet",
-          "Lokal"}},
-        // The PO box, in each form.
-        {Part::po_box,
-         {"PO Box", "P.O. Box", "POBox", "Post Office Box", "Postfach", "Boîte postale", "BP",
-          "Apartado de correos", "Apartado postal", "Apartado", "Casella postale", "Postbus",
-          "Caixa postal", "Postbox", "Box", "Postboks", "Skrytka pocztowa"}},
-        // The city.
-        {Part::city,
-         {"City",     "Town",   "Locality",   "Ort",       "Stadt",     "Wohnort",    "Ville",
-          "Localité", "Ciudad", "Localidad",  "Población", "Municipio", "Città",      "Località",
-          "Comune",   "Plaats", "Woonplaats", "Stad",      "Cidade",    "Localidade", "Postort",
-          "By",       "Bynavn", "Poststed",   "Sted",      "Miasto",    "Miejscowość"}},
-        // The part of a city a post sorts by: suburb, neighbourhood, colonia.
-        {Part::district,
-         {"District", "Dependent Locality", "Sublocality", "Suburb", "Neighborhood",
-          "Neighbourhood", "Stadtteil", "Ortsteil", "Quartier", "Barrio", "Colonia", "Bairro",
-          "Frazione", "Wijk", "Dzielnica"}},
-        // The state or region.
-        {Part::region, {"State",        "Region",      "State Code",        "Province Code",
-                        "Province",     "County",      "State/Province",    "State or Province",
-                        "State/Region", "Bundesland",  "Bundesland/Kanton", "Kanton",
-                        "Région",       "Département", "Province/État",     "Estado",
-                        "Provincia",    "Región",      "Estado/Provincia",  "Regione",
-                        "Provincie",    "Distrito",    "Estado/Província",  "Län",
-                        "Fylke",        "Województwo"}},
-        // The postal code.
-        {Part::postal_code,
-         {"ZIP",
-          "ZIP Code",
-          "ZipCode",
-          "Postal Code",
-          "Postcode",
-          "Post Code",
-          "Zip/Postal Code",
-          "Postal/Zip Code",
-          "Postal Code/Zip",
-          "PLZ",
-          "Postleitzahl",
-          "Code postal",
-          "CP",
-          "NPA",
-          "Código postal",
-          "C.P.",
-          "CAP",
-          "Codice postale",
-          "CEP",
-          "Postnummer",
-          "Postnr",
-          "Kod pocztowy"}},
-        // A sorting code after the city: "CEDEX 08".
-        {Part::sorting_code, {"Sorting Code", "Cedex"}},
-        // The country.
-        {Part::country, {"Country",        "Country Code",
-                         "Country/Region", "Country or Region",
-                         "Land",           "Land/Region",
-                         "Staat",          "Pays",
-                         "Pays/Région",    "País",
-                         "País/Región",    "País o región",
-                         "Paese",          "Paese/Area geografica",
-                         "Nazione",        "Stato",
-                         "Land/Regio",     "País/Região",
-                         "Kraj",           "Kraj/Region"}},
-        // A whole address in one cell, of several lines.
-        {Part::whole,
-         {"Mailing Address", "Postal Address", "Full Address", "Adresse complète", "Postanschrift",
-          "Dirección postal", "Indirizzo completo", "Postadres"}},
-        // A city line in one cell.
-        {Part::city_line,
-         {"City/State/Zip", "City State Zip", "City, State Zip", "City, State, Zip",
-          "City/State/Postal Code", "PLZ/Ort", "PLZ Ort", "Code postal/Ville", "CP/Ville",
-          "Postcode/Plaats", "Postnummer/Ort", "Postnr/By", "Postnr/Sted"}},
-    };
+// header_names.txt, as the build made it a literal.
+// clang-format off
+constexpr std::string_view names_table =
+#include "header_names_table.inc"
+    ;
+// clang-format on
+
+// The table's [PART] and [group NAME] headings.
+constexpr std::pair<std::string_view, Part> part_headings[] = {
+    {"name", Part::name},
+    {"prefix", Part::prefix},
+    {"given", Part::given},
+    {"middle", Part::middle},
+    {"family", Part::family},
+    {"suffix", Part::suffix},
+    {"company", Part::company},
+    {"street", Part::street},
+    {"extended", Part::extended},
+    {"po_box", Part::po_box},
+    {"city", Part::city},
+    {"district", Part::district},
+    {"region", Part::region},
+    {"postal_code", Part::postal_code},
+    {"sorting_code", Part::sorting_code},
+    {"country", Part::country},
+    {"city_line", Part::city_line},
+    {"whole", Part::whole},
+};
+constexpr std::pair<std::string_view, int> group_headings[] = {
+    {"home", home_group}, {"work", work_group}, {"other", 3},   {"mailing", 4},
+    {"billing", 5},       {"shipping", 6},      {"default", 7},
+};
+
+struct Names {
+    std::map<std::string, Part> parts;               // by each spelling's key
+    std::vector<std::pair<std::string, int>> groups; // the words' keys, in order
+};
+
+// The table read once: each name under its heading. The first spelling of
+// a key keeps it.
+const Names& names() {
+    static const Names table = [] {
+        Names read;
+        std::optional<Part> part;
+        int group = 0;
+        for (std::size_t start = 0; start < names_table.size();) {
+            std::size_t end = names_table.find('\n', start);
+            if (end == std::string_view::npos) end = names_table.size();
+            const std::string_view line = trimmed(names_table.substr(start, end - start));
+            start = end + 1;
+            if (line.empty() || line.starts_with('#')) continue;
+            if (line.starts_with('[')) {
+                const std::string_view heading = trimmed(line.substr(1, line.size() - 2));
+                part.reset();
+                group = 0;
+                for (const auto& [word, value] : part_headings)
+                    if (heading == word) part = value;
+                for (const auto& [word, value] : group_headings)
+                    if (heading == "group " + std::string(word)) group = value;
+                continue;
+            }
+            const std::string key = header_key(std::string(line));
+            if (part) read.parts.emplace(key, *part);
+            if (group != 0) read.groups.emplace_back(key, group);
+        }
+        return read;
+    }();
     return table;
 }
 
-// The words that make an address's columns one of a contact's typed
-// addresses, before or after its part: "Home Street", "Straße privat",
-// "Rue (bureau)", "Calle del trabajo". Salesforce's Mailing and Other,
-// and the web shops' Billing and Shipping, are addresses of no type.
-constexpr std::pair<const char*, int> groups[] = {
-    {"Home", home_group},
-    {"Private", home_group},
-    {"Personal", home_group},
-    {"Privat", home_group},
-    {"Domicile", home_group},
-    {"Privé", home_group},
-    {"Domicilio", home_group},
-    {"Particular", home_group},
-    {"Casa", home_group},
-    {"Thuis", home_group},
-    {"Hem", home_group},
-    {"Hjem", home_group},
-    {"Prywatny", home_group},
-    {"Business", work_group},
-    {"Work", work_group},
-    {"Office", work_group},
-    {"Geschäftlich", work_group},
-    {"Büro", work_group},
-    {"Bureau", work_group},
-    {"Travail", work_group},
-    {"Trabajo", work_group},
-    {"Del trabajo", work_group},
-    {"De trabajo", work_group},
-    {"Lavoro", work_group},
-    {"Ufficio", work_group},
-    {"Werk", work_group},
-    {"Zakelijk", work_group},
-    {"Trabalho", work_group},
-    {"Comercial", work_group},
-    {"Arbete", work_group},
-    {"Arbejde", work_group},
-    {"Arbeid", work_group},
-    {"Jobb", work_group},
-    {"Praca", work_group},
-    {"Służbowy", work_group},
-    {"Other", 3},
-    {"Weitere", 3},
-    {"Weiterer", 3},
-    {"Weiteres", 3},
-    {"Weiteres/r", 3},
-    {"Autre", 3},
-    {"Otra", 3},
-    {"Otro", 3},
-    {"Altro", 3},
-    {"Overig", 3},
-    {"Arbeit", work_group},
-    // Spanish and Italian Outlook: "Ciudad de residencia", "Via (uff.)".
-    {"Del domicilio", home_group},
-    {"De residencia", home_group},
-    {"Ab", home_group},
-    {"Uff", work_group},
-    {"Mailing", 4},
-    {"Billing", 5},
-    {"Shipping", 6},
-    // Shopify's customers: "Default Address Address1", "Default Address Zip".
-    {"Default Address", 7},
-    {"Delivery", 6},
-    {"Rechnung", 5},
-    {"Liefer", 6},
-};
-
-const std::map<std::string, Part>& parts_by_key() {
-    static const std::map<std::string, Part> parts = [] {
-        std::map<std::string, Part> table;
-        for (const auto& [part, spellings] : names())
-            for (const char* spelling : spellings)
-                table.emplace(header_key(spelling), part);
-        return table;
-    }();
-    return parts;
-}
-
-// The group words by their keys, made once.
-const std::vector<std::pair<std::string, int>>& group_keys() {
-    static const std::vector<std::pair<std::string, int>> keys = [] {
-        std::vector<std::pair<std::string, int>> list;
-        for (const auto& [words, group] : groups)
-            list.emplace_back(header_key(words), group);
-        return list;
-    }();
-    return keys;
-}
-
 std::optional<Part> part_of(const std::string& key) {
-    const auto found = parts_by_key().find(key);
-    if (found == parts_by_key().end()) return std::nullopt;
+    const auto found = names().parts.find(key);
+    if (found == names().parts.end()) return std::nullopt;
     return found->second;
 }
 
@@ -357,7 +134,7 @@ std::optional<ColumnRole> known_column(const std::string& header) {
             if (const auto found = address_part_of(part)) return ColumnRole{*found, 10 + number};
         }
     }
-    for (const auto& [words, group] : group_keys()) {
+    for (const auto& [words, group] : names().groups) {
         const std::string rest = without_words(key, words);
         if (rest.empty()) continue;
         if (const auto part = address_part_of(rest)) return ColumnRole{*part, group};
@@ -367,7 +144,7 @@ std::optional<ColumnRole> known_column(const std::string& header) {
 
 int label_group(const std::string& label) {
     const std::string key = header_key(label);
-    for (const auto& [words, group] : group_keys())
+    for (const auto& [words, group] : names().groups)
         if (key == words || !without_words(key, words).empty()) return group;
     return 0;
 }
