@@ -35,12 +35,8 @@ TEST(QlprintFiles, ASignalWhileWritingLeavesNoTemporaryFile) {
         ScratchDir dir;
         write_file(dir.file("name.fil"), job);
         write_file(dir.file("labels.pdf"), old_pdf);
-        const pid_t pid = stopped_while_writing({"name.fil"}, dir.path, signal);
-        ASSERT_GT(pid, 0) << "no run was caught while its PDF was being written";
-        kill(pid, signal);
-        kill(pid, SIGCONT);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = signalled_while_writing({"name.fil"}, dir.path, signal);
+        ASSERT_NE(status, -1) << "no run was caught while its PDF was being written";
         // Died by the signal itself, as without a handler.
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signal);

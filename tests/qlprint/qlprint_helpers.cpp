@@ -237,7 +237,7 @@ int wait_status(pid_t pid, int options) {
 
 } // namespace
 
-pid_t stopped_while_writing(const std::vector<std::string>& args, const std::string& dir,
+int signalled_while_writing(const std::vector<std::string>& args, const std::string& dir,
                             int signal, int tries) {
     const std::string pdf = dir + "/labels.pdf";
     const bool had_pdf = file_exists(pdf);
@@ -256,7 +256,11 @@ pid_t stopped_while_writing(const std::vector<std::string>& args, const std::str
             kill(pid, SIGSTOP);
             // Once stopped, the temporary there is one not yet renamed.
             if (WIFSTOPPED(wait_status(pid, WUNTRACED))) {
-                if (temporary_has_bytes(dir) && !holds_signal(pid, signal)) return pid;
+                if (temporary_has_bytes(dir) && !holds_signal(pid, signal)) {
+                    kill(pid, signal);
+                    kill(pid, SIGCONT);
+                    return wait_status(pid, 0);
+                }
                 kill(pid, SIGCONT);
                 wait_status(pid, 0);
             }

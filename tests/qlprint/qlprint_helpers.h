@@ -73,14 +73,15 @@ RunResult run_qlprint_binary(const std::vector<std::string>& args, const std::st
 pid_t start_qlprint_binary(const std::vector<std::string>& args, const std::string& dir,
                            const EnvVars& env = {});
 
-// qlprint started as start_qlprint_binary starts it and stopped (SIGSTOP)
-// while it writes labels.pdf: the PDF's hidden temporary has bytes in it
-// and signal is not held, so signal sent now, then SIGCONT, reaches the
-// run before the temporary is renamed into place. A run not caught so (it
-// ended first, or was stopped holding its signals for the rename) is let
-// finish, the labels.pdf it made put back as it was, and another started,
-// up to tries times; -1 when none was caught.
-pid_t stopped_while_writing(const std::vector<std::string>& args, const std::string& dir,
+// qlprint started as start_qlprint_binary starts it, stopped (SIGSTOP)
+// while it writes labels.pdf, sent signal, then continued: the wait status
+// it ends with. It is caught where the PDF's hidden temporary has bytes
+// in it and signal is not held, so the signal reaches the run before the
+// temporary is renamed into place. A run not caught so (it ended first,
+// or was stopped holding its signals for the rename) is let finish, the
+// labels.pdf it made put back as it was, and another started, up to tries
+// times; -1 when none was caught.
+int signalled_while_writing(const std::vector<std::string>& args, const std::string& dir,
                             int signal, int tries = 20);
 
 // The lines of err, without their ends.
