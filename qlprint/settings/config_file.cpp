@@ -72,6 +72,113 @@ void check_stock(const Stock& stock, int fields, const std::string& where) {
     if (!problem.empty()) fail(where + ": stock " + quoted(stock.name) + ": " + problem);
 }
 
+// The section being read: a stock's or a format's, or neither.
+struct Section {
+    Stock* stock = nullptr;
+    GivenFormat* format = nullptr;
+    int fields = 0;    // the stock's keys given, a bit each
+    std::string where; // the stock's header line
+};
+
+// The section read so far, once it has ended: a stock complete and sound,
+// a format with a pattern.
+void end_section(Section& section) {
+    if (section.stock) check_stock(*section.stock, section.fields, section.where);
+    if (section.format && section.format->pattern.empty())
+        fail(section.format->source + ": format " + quoted(section.format->code) +
+             " has no pattern");
+    section.stock = nullptr;
+    section.format = nullptr;
+}
+
+// The section that line, "[stock NAME]" or "[format COUNTRY]", begins.
+void begin_section(ConfigFile& config, Section& section, const std::string& line,
+                   const std::string& where, const std::string& path) {
+    const std::vector<std::string> words =
+        line.back() == ']' ? words_of(std::string_view(line).substr(1, line.size() - 2))
+                           : std::vector<std::string>{};
+    if (words.size() != 2 || (words[0] != "stock" && words[0] != "format"))
+        fail(where + ": " + quoted(line) +
+             " is not a section \"[stock NAME]\" or \"[format COUNTRY]\"");
+    const std::string& name = words[1];
+    if (words[0] == "format") {
+        config.settings.address_formats.push_back(
+            GivenFormat{name, "", std::nullopt, where, from_file});
+        section.format = &config.settings.address_formats.back();
+        return;
+    }
+    bool taken = find_stock(name) != nullptr;
+    for (const Stock& own : config.own_stock)
+        taken = taken || own.name == name;
+    if (taken) fail(where + ": stock " + quoted(name) + " is already defined");
+    config.own_stock.push_back(Stock{});
+    section.stock = &config.own_stock.back();
+    section.stock->name = section.stock->part = name;
+    section.stock->grids = {Grid{}};
+    section.stock->source = path;
+    section.fields = 0;
+    section.where = where;
+}
+
+// One key of a format section into format.
+void set_format_key(GivenFormat& format, const std::string& key, const Given& given) {
+    if (key == "pattern")
+        format.pattern = given.text;
+    else if (key == "upper")
+        format.upper = given.text;
+    else
+        fail(given.source + ": " + quoted(key) + " is not a format's key (pattern, upper)");
+}
+
+// One key of a stock section into its stock, counted in its fields.
+void set_stock_key(Section& section, const std::string& key, const Given& given) {
+    static const char* const keys[] = {"page", "label", "grid", "corner", "pitch", "radius"};
+    int field = -1;
+    for (int i = 0; i < 6; ++i)
+        if (key == keys[i]) field = i;
+    if (field < 0)
+        fail(given.source + ": " + quoted(key) +
+             " is not a stock's key (page, label, grid, corner, pitch, radius)");
+    set_stock_field(*section.stock, key, given);
+    section.fields |= 1 << field;
+}
+
+// The settings taken as their text is; offset, two of them, apart.
+struct SettingKey {
+    const char* key;
+    std::optional<Given> GivenSettings::*setting;
+};
+constexpr SettingKey setting_keys[] = {
+    {"stock", &GivenSettings::stock},
+    {"start", &GivenSettings::start},
+    {"preview", &GivenSettings::preview},
+    {"valign", &GivenSettings::valign},
+    {"home-country", &GivenSettings::home_country},
+    {"min-size", &GivenSettings::min_size},
+    {"language", &GivenSettings::language},
+    {"show", &GivenSettings::show},
+};
+
+// One key outside any section into settings.
+void set_setting(GivenSettings& settings, const std::string& key, const Given& given) {
+    if (key == "offset") {
+        const auto pair = parse_pair(given.text, true);
+        if (!pair) bad(given, pair_form);
+        const std::vector<std::string> words = words_of(given.text);
+        settings.x_offset = Given{words[0], given.source, from_file};
+        settings.y_offset = Given{words[1], given.source, from_file};
+        return;
+    }
+    for (const SettingKey& each : setting_keys)
+        if (key == each.key) {
+            settings.*each.setting = given;
+            return;
+        }
+    fail(given.source + ": " + quoted(key) +
+         " is not a setting (stock, start, offset, preview, valign, home-country, "
+         "min-size, language, show, or a [stock NAME] or [format COUNTRY] section)");
+}
+
 std::string read_config(const std::string& path, bool& found) {
     FileBytes file = read_whole_file(path, {.most = max_config_bytes});
     found = file.fault == ReadFault::none;
@@ -141,18 +248,8 @@ std::optional<std::pair<double, double>> parse_pair(const std::string& text, boo
 
 ConfigFile parse_config(std::string_view text, const std::string& path) {
     ConfigFile config;
-    Stock* stock = nullptr;        // the stock section being read
-    GivenFormat* format = nullptr; // the format section being read
-    int fields = 0;
-    std::string section_where;
+    Section section;
     int number = 0;
-    auto end_section = [&] {
-        if (stock) check_stock(*stock, fields, section_where);
-        if (format && format->pattern.empty())
-            fail(format->source + ": format " + quoted(format->code) + " has no pattern");
-        stock = nullptr;
-        format = nullptr;
-    };
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string line(trimmed(text.substr(0, end), blanks));
@@ -161,31 +258,8 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
         const std::string where = path + ":" + std::to_string(number);
         if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[') {
-            end_section();
-            const std::vector<std::string> words =
-                line.back() == ']' ? words_of(std::string_view(line).substr(1, line.size() - 2))
-                                   : std::vector<std::string>{};
-            if (words.size() != 2 || (words[0] != "stock" && words[0] != "format"))
-                fail(where + ": " + quoted(line) +
-                     " is not a section \"[stock NAME]\" or \"[format COUNTRY]\"");
-            const std::string& name = words[1];
-            if (words[0] == "format") {
-                config.settings.address_formats.push_back(
-                    GivenFormat{name, "", std::nullopt, where, from_file});
-                format = &config.settings.address_formats.back();
-                continue;
-            }
-            bool taken = find_stock(name) != nullptr;
-            for (const Stock& own : config.own_stock)
-                taken = taken || own.name == name;
-            if (taken) fail(where + ": stock " + quoted(name) + " is already defined");
-            config.own_stock.push_back(Stock{});
-            stock = &config.own_stock.back();
-            stock->name = stock->part = name;
-            stock->grids = {Grid{}};
-            stock->source = path;
-            fields = 0;
-            section_where = where;
+            end_section(section);
+            begin_section(config, section, line, where, path);
             continue;
         }
         const std::size_t equals = line.find('=');
@@ -194,53 +268,14 @@ ConfigFile parse_config(std::string_view text, const std::string& path) {
         const std::string key(trimmed(std::string_view(line).substr(0, equals), blanks));
         const Given given{std::string(trimmed(std::string_view(line).substr(equals + 1), blanks)),
                           where, from_file};
-        if (format) {
-            if (key == "pattern")
-                format->pattern = given.text;
-            else if (key == "upper")
-                format->upper = given.text;
-            else
-                fail(where + ": " + quoted(key) + " is not a format's key (pattern, upper)");
-        } else if (stock) {
-            static const char* const keys[] = {"page",   "label", "grid",
-                                               "corner", "pitch", "radius"};
-            int field = -1;
-            for (int i = 0; i < 6; ++i)
-                if (key == keys[i]) field = i;
-            if (field < 0)
-                fail(where + ": " + quoted(key) +
-                     " is not a stock's key (page, label, grid, corner, pitch, radius)");
-            set_stock_field(*stock, key, given);
-            fields |= 1 << field;
-        } else if (key == "stock") {
-            config.settings.stock = given;
-        } else if (key == "start") {
-            config.settings.start = given;
-        } else if (key == "offset") {
-            const auto pair = parse_pair(given.text, true);
-            if (!pair) bad(given, pair_form);
-            const std::vector<std::string> words = words_of(given.text);
-            config.settings.x_offset = Given{words[0], where, from_file};
-            config.settings.y_offset = Given{words[1], where, from_file};
-        } else if (key == "preview") {
-            config.settings.preview = given;
-        } else if (key == "valign") {
-            config.settings.valign = given;
-        } else if (key == "home-country") {
-            config.settings.home_country = given;
-        } else if (key == "min-size") {
-            config.settings.min_size = given;
-        } else if (key == "language") {
-            config.settings.language = given;
-        } else if (key == "show") {
-            config.settings.show = given;
-        } else {
-            fail(where + ": " + quoted(key) +
-                 " is not a setting (stock, start, offset, preview, valign, home-country, "
-                 "min-size, language, show, or a [stock NAME] or [format COUNTRY] section)");
-        }
+        if (section.format)
+            set_format_key(*section.format, key, given);
+        else if (section.stock)
+            set_stock_key(section, key, given);
+        else
+            set_setting(config.settings, key, given);
     }
-    end_section();
+    end_section(section);
     return config;
 }
 

@@ -42,16 +42,57 @@ Given setting_argument(const std::vector<std::string>& args, std::size_t& i) {
     return {args[++i], option};
 }
 
-} // namespace
+// The merge options: each its text as given, only with --merge.
+struct MergeOption {
+    const char* name;
+    std::string Options::*text;
+};
+constexpr MergeOption merge_options[] = {
+    {"--merge-format", &Options::merge_format},
+    {"--merge-type", &Options::merge_type},
+    {"--encoding", &Options::encoding},
+    {"--fields", &Options::fields},
+    {"--header", &Options::header},
+};
 
-Options parse_options(const std::vector<std::string>& args) {
+// The page's lengths, each with whether it was given.
+struct LengthOption {
+    const char* name;
+    double Options::*length;
+    bool Options::*given;
+};
+constexpr LengthOption length_options[] = {
+    {"+pl", &Options::page_length, &Options::page_length_given},
+    {"+lm", &Options::left_margin, &Options::left_margin_given},
+    {"+pw", &Options::page_width, &Options::page_width_given},
+};
+
+// The settings read as text here, checked with their other sources.
+struct SettingOption {
+    const char* name;
+    std::optional<Given> GivenSettings::*setting;
+};
+constexpr SettingOption setting_options[] = {
+    {"--home-country", &GivenSettings::home_country},
+    {"--min-size", &GivenSettings::min_size},
+    {"--language", &GivenSettings::language},
+    {"+st", &GivenSettings::stock},
+    {"+sl", &GivenSettings::start},
+    {"+xo", &GivenSettings::x_offset},
+    {"+yo", &GivenSettings::y_offset},
+    {"+pv", &GivenSettings::preview},
+    {"+va", &GivenSettings::valign},
+};
+
+// The job file, or --merge and its file, that args begin with; the index
+// of the first option after it.
+std::size_t read_job_file(const std::vector<std::string>& args, Options& options) {
     if (args.empty() || args[0].empty()) fail("no job file named");
     // A job file named like an option is given as ./--name.
     if (is_option(args[0])) fail(args[0] + ": after the job file (FILE, or --merge FILE)");
     if (args[0].size() > 2 && args[0].rfind("--", 0) == 0 && args[0] != "--merge")
         fail("unknown option \"" + args[0] + "\" (a job file named so is given as ./" + args[0] +
              ")");
-    Options options;
     std::size_t first = 1;
     if (args[0] == "--merge") {
         if (args.size() < 2 || args[1].empty())
@@ -60,88 +101,109 @@ Options parse_options(const std::vector<std::string>& args) {
         first = 2;
     }
     options.job_file = args[first - 1];
-    std::vector<std::string> merge_only;
-    for (std::size_t i = first; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        std::string* merge_text = word == "--merge-format" ? &options.merge_format
-                                  : word == "--merge-type" ? &options.merge_type
-                                  : word == "--encoding"   ? &options.encoding
-                                  : word == "--fields"     ? &options.fields
-                                  : word == "--header"     ? &options.header
-                                                           : nullptr;
-        if (merge_text) {
-            *merge_text = setting_argument(args, i).text;
-            // An empty list would read as none given.
-            if (word == "--fields" && trimmed(*merge_text, " \t").empty())
-                fail("--fields: " + quoted(*merge_text) + " names no field (\"A;B,C\": ';' " +
-                     "between lines, ',' between columns on a line)");
-            merge_only.push_back(word);
-        } else if (word == "+cp") {
-            const std::string text = setting_argument(args, i).text;
-            int copies = 0;
-            const auto [end, error] =
-                std::from_chars(text.data(), text.data() + text.size(), copies);
-            if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-                copies < 1 || copies > max_copies)
-                fail("+cp: " + quoted(text) + " is not a number of copies (1 to " +
-                     std::to_string(max_copies) + ")");
-            options.copies = copies;
-        } else if (word == "--home-country") {
-            options.settings.home_country = setting_argument(args, i);
-        } else if (word == "--address-format") {
-            const Given given = setting_argument(args, i);
-            const std::size_t equals = given.text.find('=');
-            if (equals == std::string::npos || equals == 0)
-                fail("--address-format: " + quoted(given.text) +
-                     " is not COUNTRY=PATTERN (as DE=%N%n%O%n%A%n%Z %C)");
-            options.settings.address_formats.push_back(
-                GivenFormat{given.text.substr(0, equals), given.text.substr(equals + 1),
-                            std::nullopt, "--address-format", from_command});
-        } else if (word == "--min-size") {
-            options.settings.min_size = setting_argument(args, i);
-        } else if (word == "--language") {
-            options.settings.language = setting_argument(args, i);
-        } else if (word == "--show") {
-            options.settings.show = Given{"yes", word};
-        } else if (word == "+fo") {
-            // Every word up to the next option is part of the font, so a
-            // font named like an unknown option stays a font.
-            options.font.clear();
-            while (i + 1 < args.size() && !is_option(args[i + 1])) {
-                const std::string& part = args[++i];
-                if (part.empty()) continue;
-                if (!options.font.empty()) options.font += ' ';
-                options.font += part;
-            }
-        } else if (word == "+pl") {
-            options.page_length = length_argument(args, i);
-            options.page_length_given = true;
-        } else if (word == "+lm") {
-            options.left_margin = length_argument(args, i);
-            options.left_margin_given = true;
-        } else if (word == "+pw") {
-            options.page_width = length_argument(args, i);
-            options.page_width_given = true;
-        } else if (word == "+st") {
-            options.settings.stock = setting_argument(args, i);
-        } else if (word == "+sl") {
-            options.settings.start = setting_argument(args, i);
-        } else if (word == "+xo") {
-            options.settings.x_offset = setting_argument(args, i);
-        } else if (word == "+yo") {
-            options.settings.y_offset = setting_argument(args, i);
-        } else if (word == "+pv") {
-            options.settings.preview = setting_argument(args, i);
-        } else if (word == "+va") {
-            options.settings.valign = setting_argument(args, i);
-        } else if (word == "-tm") {
-            options.top_margin = false;
-        } else if (word == "-bm") {
-            options.bottom_margin = false;
-        } else {
-            fail("unknown option \"" + word + "\"");
-        }
+    return first;
+}
+
+// The merge option at args[i] and its text, which it consumes, noted in
+// merge_only; false where it is none.
+bool merge_option(const std::vector<std::string>& args, std::size_t& i, Options& options,
+                  std::vector<std::string>& merge_only) {
+    const std::string& word = args[i];
+    for (const MergeOption& each : merge_options) {
+        if (word != each.name) continue;
+        std::string& text = options.*each.text = setting_argument(args, i).text;
+        // An empty list would read as none given.
+        if (word == "--fields" && trimmed(text, " \t").empty())
+            fail("--fields: " + quoted(text) + " names no field (\"A;B,C\": ';' " +
+                 "between lines, ',' between columns on a line)");
+        merge_only.push_back(word);
+        return true;
     }
+    return false;
+}
+
+// The length or setting option at args[i] and its value, which it
+// consumes; false where it is none.
+bool table_option(const std::vector<std::string>& args, std::size_t& i, Options& options) {
+    for (const LengthOption& each : length_options)
+        if (args[i] == each.name) {
+            options.*each.length = length_argument(args, i);
+            options.*each.given = true;
+            return true;
+        }
+    for (const SettingOption& each : setting_options)
+        if (args[i] == each.name) {
+            options.settings.*each.setting = setting_argument(args, i);
+            return true;
+        }
+    return false;
+}
+
+// The number of copies after +cp at args[i], which it consumes.
+int copies_argument(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string text = setting_argument(args, i).text;
+    int copies = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), copies);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || copies < 1 ||
+        copies > max_copies)
+        fail("+cp: " + quoted(text) + " is not a number of copies (1 to " +
+             std::to_string(max_copies) + ")");
+    return copies;
+}
+
+// The COUNTRY=PATTERN after --address-format at args[i], which it consumes.
+GivenFormat address_format_argument(const std::vector<std::string>& args, std::size_t& i) {
+    const Given given = setting_argument(args, i);
+    const std::size_t equals = given.text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        fail("--address-format: " + quoted(given.text) +
+             " is not COUNTRY=PATTERN (as DE=%N%n%O%n%A%n%Z %C)");
+    return GivenFormat{given.text.substr(0, equals), given.text.substr(equals + 1), std::nullopt,
+                       "--address-format", from_command};
+}
+
+// The font after +fo at args[i], which it consumes: every word up to the
+// next option, so a font named like an unknown option stays a font.
+std::string font_argument(const std::vector<std::string>& args, std::size_t& i) {
+    std::string font;
+    while (i + 1 < args.size() && !is_option(args[i + 1])) {
+        const std::string& part = args[++i];
+        if (part.empty()) continue;
+        if (!font.empty()) font += ' ';
+        font += part;
+    }
+    return font;
+}
+
+// The option at args[i] and its value into options, which it consumes.
+void read_option(const std::vector<std::string>& args, std::size_t& i, Options& options,
+                 std::vector<std::string>& merge_only) {
+    const std::string& word = args[i];
+    if (merge_option(args, i, options, merge_only) || table_option(args, i, options)) return;
+    if (word == "+cp")
+        options.copies = copies_argument(args, i);
+    else if (word == "--address-format")
+        options.settings.address_formats.push_back(address_format_argument(args, i));
+    else if (word == "--show")
+        options.settings.show = Given{"yes", word};
+    else if (word == "+fo")
+        options.font = font_argument(args, i);
+    else if (word == "-tm")
+        options.top_margin = false;
+    else if (word == "-bm")
+        options.bottom_margin = false;
+    else
+        fail("unknown option \"" + word + "\"");
+}
+
+} // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+    Options options;
+    const std::size_t first = read_job_file(args, options);
+    std::vector<std::string> merge_only;
+    for (std::size_t i = first; i < args.size(); ++i)
+        read_option(args, i, options, merge_only);
     if (first_invalid_utf8(options.font) != std::string::npos)
         fail("+fo: the font name is not UTF-8");
     if (!options.merge && !merge_only.empty())

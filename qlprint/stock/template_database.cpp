@@ -137,19 +137,26 @@ struct FileNote {
     std::string error;
 };
 
-Database read_files(const std::vector<Source>& files, const std::vector<Source>& paper_files) {
-    Database database;
+using BuiltIns = std::unordered_map<std::string, const Stock*>;
+using Notes = std::map<std::string, FileNote>;
+
+// The paper sizes of the first of paper_files that gives any.
+std::vector<PaperSize> read_paper_sizes(const std::vector<Source>& paper_files) {
     std::vector<PaperSize> papers;
     for (const Source& source : paper_files) {
         const FileBytes content = read_whole_file(source.path, {.most = most_file_bytes});
         if (content.fault == ReadFault::none) papers = parse_paper_sizes(content.bytes);
         if (!papers.empty()) break;
     }
-    std::map<std::string, FileNote> notes;
-    std::vector<std::string> order;
+    return papers;
+}
+
+// The stocks of files into database, as their files give them, and what
+// each file says into notes.
+void read_templates(const std::vector<Source>& files, const std::vector<PaperSize>& papers,
+                    Database& database, Notes& notes) {
     for (const Source& source : files) {
         FileNote& note = notes[source.path];
-        order.push_back(source.path);
         const FileBytes content = read_whole_file(source.path, {.most = most_file_bytes});
         if (content.fault != ReadFault::none) {
             note.error = content.why;
@@ -166,24 +173,31 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
         for (Stock& stock : file.stocks)
             database.stocks.push_back(std::move(stock));
     }
+}
 
-    // The built-in stock wins over a template of the same name.
-    std::unordered_map<std::string, const Stock*> built_in;
+// The built-in stock of each maker's part, by its name key.
+BuiltIns built_in_stocks() {
+    BuiltIns built_in;
     for (const Stock& stock : stock_catalogue())
         if (!stock.brand.empty()) built_in[name_key(stock.brand + stock.part)] = &stock;
-    std::vector<Stock> all = std::move(database.stocks);
-    database.stocks.clear();
+    return built_in;
+}
 
+// What each of all is before aliases are followed: dropped for the
+// built-in stock of its name (said in database), its family's built-in
+// stock, or a template as it is. The resolved ones by name, the targets
+// of aliases.
+Index settle_stocks(std::vector<Stock>& all, const BuiltIns& built_in, Database& database,
+                    std::vector<bool>& resolved, std::vector<bool>& dropped) {
     // Aliases name a part of the same brand, the first template of that
     // name (the user's own before the system's); one may name another alias.
-    std::unordered_map<std::string, std::size_t> first_template, first_alias;
+    Index first_template, first_alias;
     for (std::size_t i = 0; i < all.size(); ++i)
         (all[i].alias_of.empty() ? first_template : first_alias)
             .emplace(name_key(all[i].brand + all[i].part), i);
     const auto family = family_built_ins(all, built_in, first_template, first_alias);
 
-    std::vector<bool> resolved(all.size()), dropped(all.size());
-    std::unordered_map<std::string, std::size_t> target;
+    Index target;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (const auto found = built_in.find(name_key(all[i].brand + all[i].part));
             found != built_in.end()) {
@@ -201,6 +215,13 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
         }
         if (resolved[i] && !dropped[i]) target.emplace(name_key(all[i].brand + all[i].part), i);
     }
+    return target;
+}
+
+// The aliases that name a built-in stock or a resolved one resolved, over
+// and over, as one may name another.
+void resolve_chains(std::vector<Stock>& all, const BuiltIns& built_in, Index& target,
+                    std::vector<bool>& resolved) {
     for (bool progress = true; progress;) {
         progress = false;
         for (std::size_t i = 0; i < all.size(); ++i) {
@@ -217,7 +238,11 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
             target.emplace(name_key(all[i].brand + all[i].part), i);
         }
     }
-    // The first of a name is kept, an alias that names nothing said.
+}
+
+// The first of a name is kept, an alias that names nothing said.
+void keep_stocks(std::vector<Stock>& all, const std::vector<bool>& resolved,
+                 const std::vector<bool>& dropped, Database& database, Notes& notes) {
     std::unordered_map<std::string, bool> seen;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (dropped[i]) continue;
@@ -231,7 +256,12 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
         if (seen.emplace(name_key(all[i].brand + all[i].part), true).second)
             database.stocks.push_back(std::move(all[i]));
     }
-    for (const std::string& path : order) {
+}
+
+// What each of files says, in their order.
+void note_files(const std::vector<Source>& files, Notes& notes, Database& database) {
+    for (const Source& source : files) {
+        const std::string& path = source.path;
         const FileNote& note = notes[path];
         if (!note.error.empty())
             database.notes.push_back(path + ": skipped: " + note.error);
@@ -241,6 +271,21 @@ Database read_files(const std::vector<Source>& files, const std::vector<Source>&
             database.notes.push_back(path + ": " + std::to_string(note.skipped) +
                                      " templates skipped, the first " + note.first);
     }
+}
+
+Database read_files(const std::vector<Source>& files, const std::vector<Source>& paper_files) {
+    Database database;
+    Notes notes;
+    read_templates(files, read_paper_sizes(paper_files), database, notes);
+    // The built-in stock wins over a template of the same name.
+    const BuiltIns built_in = built_in_stocks();
+    std::vector<Stock> all = std::move(database.stocks);
+    database.stocks.clear();
+    std::vector<bool> resolved(all.size()), dropped(all.size());
+    Index target = settle_stocks(all, built_in, database, resolved, dropped);
+    resolve_chains(all, built_in, target, resolved);
+    keep_stocks(all, resolved, dropped, database, notes);
+    note_files(files, notes, database);
     return database;
 }
 
