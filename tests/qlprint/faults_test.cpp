@@ -104,6 +104,11 @@ TEST(QlprintFaults, TheFileSizeLimitIsAFailedWrite) {
 TEST(QlprintFaults, AMemoryLimitLeavesNoTemporary) {
     ScratchDir dir;
     write_file(dir.file("name.fil"), big_job(2000));
+    // Short of memory, the font library's start can wait for ever for a
+    // font configuration its thread failed to load. The bound ends such a
+    // run (a death by signal, the library's), where a whole run of this job
+    // takes under a second, so that several cannot outlast the test.
+    constexpr int hang_seconds = 20;
     for (const int megabytes : {60, 80, 100, 120, 160, 200, 300}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         write_file(dir.file("labels.pdf"), "%PDF-1.5 the last job\n");
@@ -111,7 +116,7 @@ TEST(QlprintFaults, AMemoryLimitLeavesNoTemporary) {
             run_program({"/bin/sh", "-c",
                          "ulimit -v " + std::to_string(megabytes * 1024) + "; exec \"$0\" name.fil",
                          QLPRINT_BIN},
-                        dir.path);
+                        dir.path, "", hang_seconds);
         if (run.status == 0) continue; // enough for this job
         // Too little even to load the libraries is the loader's to say.
         if (run.signal == 0 &&
