@@ -94,18 +94,11 @@ for t in unit_tests e2e_tests qlprint_tests; do
   grep -q "/bin/$t\"" <<<"$listing" || fail "no tests from $t were run"
 done
 # Each test's time limit, from the listing (a test's name has a dot, a
-# property's none), beside its time in the run: the slowest three by their
-# share of the limit, and every test that took more than a quarter of it.
+# property's none), for the slowest three by their share of the limit and
+# every test that took more than a quarter of it.
 limits=$(awk '/^[[:space:]]*"name" : "[^"]*\.[^"]*",?$/ { name = $3; gsub(/[",]/, "", name) }
   /"name" : "TIMEOUT"/ { timeout = 1; next }
   timeout && /"value"/ { v = $3; gsub(/,/, "", v); print name, v; timeout = 0 }' <<<"$listing")
-shares=$(grep -E '^ *[0-9]+/[0-9]+ Test +#' "$tests_log" |
-  sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\1 \2/' |
-  awk 'NR == FNR { limit[$1] = $2; next }
-    { l = ($1 in limit) ? limit[$1] : 120; printf "%.3f %.1f %d %s\n", $2 / l, $2, l, $1 }' \
-    <(echo "$limits") - | sort -rn)
-slowest=$(awk 'NR <= 3 { printf "%s s of its %s s limit  %s\n", $2, $3, $4 }' <<<"$shares")
-over=$(awk '$1 > 0.25 { printf "%s s of its %s s limit  %s\n", $2, $3, $4 }' <<<"$shares")
 
 # The clang build's unit tests and qlprint's own (those that need no print
 # server, which the run above has had).
@@ -115,6 +108,16 @@ stage tests-clang ctest -j "$jobs" --timeout 120 --no-tests=error -L '^(unit|qlp
 clang_passed=$(passed "$logs/tests-clang.log")
 [ -n "$clang_passed" ] || fail "the clang build ran no tests (all of it in $logs/tests-clang.log)"
 say "tests of the clang build: $clang_passed passed ($stage_took)"
+# Each test's time in both runs (the clang build's has the same tests and
+# limits) against its limit.
+times() { grep -E '^ *[0-9]+/[0-9]+ Test +#' "$1" |
+  sed -E "s/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec\$/\\1 \\2 $2/"; }
+shares=$({ times "$tests_log" "(sanitizers)"; times "$logs/tests-clang.log" "(clang)"; } |
+  awk 'NR == FNR { limit[$1] = $2; next }
+    { l = ($1 in limit) ? limit[$1] : 120; printf "%.3f %.1f %d %s %s\n", $2 / l, $2, l, $1, $3 }' \
+    <(echo "$limits") - | sort -rn)
+slowest=$(awk 'NR <= 3 { printf "%s s of its %s s limit  %s %s\n", $2, $3, $4, $5 }' <<<"$shares")
+over=$(awk '$1 > 0.25 { printf "%s s of its %s s limit  %s %s\n", $2, $3, $4, $5 }' <<<"$shares")
 
 # Every benchmark source is a target of the test tree (so a binary left
 # from an older tree cannot stand in for one that no longer builds), and
